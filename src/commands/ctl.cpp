@@ -1,0 +1,56 @@
+#include "src/commands/ctl.h"
+
+#include "src/commands/command_bridge.h"
+#include "src/commands/host_commands.h"
+#include "src/startup/instance_startup.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <iostream>
+
+namespace revodivi::host {
+
+namespace {
+
+int fail(const QString& text) {
+    std::cerr << text.toStdString() << '\n';
+    return 1;
+}
+
+} // namespace
+
+int runCtl(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (argc < 2 || argc > 3)
+        return fail(QStringLiteral("usage: revodivi-ctl <command> [json-object]"));
+
+    Json arguments = Json::object();
+    if (argc == 3) {
+        arguments = Json::parse(argv[2], nullptr, false);
+        if (arguments.is_discarded() || !arguments.is_object())
+            return fail(QStringLiteral("The arguments must be one JSON object"));
+    }
+
+    auto claimed = claimInstance();
+    if (!claimed)
+        return fail(claimed.error());
+    if (!*claimed)
+        return fail(
+            QStringLiteral("VELTO Revodivi is running; close it before using revodivi-ctl"));
+
+    RevodiviState state;
+    EventBridge events;
+    const CommandBridge bridge(buildHostCommands({.state = state,
+                                                  .events = events,
+                                                  .appDataDir = (*claimed)->appDataDir,
+                                                  .window = nullptr,
+                                                  .restart = {}}));
+    const CommandResult answer = QCoro::waitFor(bridge.invoke(argv[1], std::move(arguments)));
+    if (!answer)
+        return fail(answer.error());
+    std::cout << answer->dump() << '\n';
+    return 0;
+}
+
+} // namespace revodivi::host

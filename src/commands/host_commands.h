@@ -1,0 +1,25 @@
+#pragma once
+
+#include "src/commands/command_table.h"
+#include "src/commands/event_bridge.h"
+#include "src/startup/revodivi_state.h"
+#include "src/window/window_shell.h"
+
+#include <functional>
+
+namespace revodivi::host {
+
+/// What the command table works on. The command-line tool has no window and
+/// no restart; their commands then answer that they need the terminal window.
+struct HostContext {
+    RevodiviState& state;
+    EventBridge& events;
+    QString appDataDir;
+    WindowShell* window = nullptr;
+    std::function<void()> restart;
+};
+
+/// The fourteen host commands by exact name.
+[[nodiscard]] CommandTable buildHostCommands(const HostContext& context);
+
+} // namespace revodivi::host

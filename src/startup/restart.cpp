@@ -1,0 +1,21 @@
+#include "src/startup/restart.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace revodivi::host {
+
+std::expected<void, QString> restartApplication(OwnInstance& instance,
+                                                const QStringList& arguments) {
+    instance.lock->release();
+    if (QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments)) {
+        QCoreApplication::exit(0);
+        return {};
+    }
+    auto retaken = InstanceLock::tryAcquire(instance.appDataDir);
+    if (retaken && retaken->first == InstanceLock::Outcome::Acquired)
+        instance.lock = std::move(retaken->second);
+    return std::unexpected(QStringLiteral("The terminal could not be relaunched"));
+}
+
+} // namespace revodivi::host

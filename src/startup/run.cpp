@@ -1,0 +1,72 @@
+#include "src/startup/run.h"
+
+#include "revodivi/build_settings.h"
+#include "src/commands/command_bridge.h"
+#include "src/commands/host_commands.h"
+#include "src/startup/app_settings.h"
+#include "src/startup/instance_startup.h"
+#include "src/startup/restart.h"
+#include "src/window/qt_window_shell.h"
+#include "src/window/terminal_window.h"
+#include "src/window/window_commands.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace revodivi::host {
+
+namespace {
+
+int failStartup(const QString& cause) {
+    std::fprintf(stderr, "failed to run VELTO Revodivi: %s\n", cause.toLocal8Bit().constData());
+    return 1;
+}
+
+} // namespace
+
+int run(int argc, char** argv) {
+    RevodiviState state;
+
+    // Qt takes its own options out of argv; a restart passes on what we were given.
+    QStringList originalArguments;
+    for (int index = 1; index < argc; ++index)
+        originalArguments << QString::fromLocal8Bit(argv[index]);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kProductName));
+    QApplication::setApplicationVersion(QString::fromLatin1(build::kVersion));
+    QApplication::setOrganizationDomain(QStringLiteral("velto.com"));
+
+    auto claimed = claimInstance();
+    if (!claimed)
+        return failStartup(claimed.error());
+    if (!*claimed)
+        return 0; // Another instance runs; leave it undisturbed.
+    OwnInstance instance = std::move(**claimed);
+
+    TerminalWindow window;
+    QtWindowShell shell(window);
+    EventBridge events;
+    const HostContext context{.state = state,
+                              .events = events,
+                              .appDataDir = instance.appDataDir,
+                              .window = &shell,
+                              .restart = [&instance, originalArguments] {
+                                  (void)restartApplication(instance, originalArguments);
+                              }};
+    const CommandBridge bridge(buildHostCommands(context));
+
+    (void)shell.setAlwaysOnTop(true);
+    placeWindowAtTopRight(shell);
+    window.show();
+
+    // Warm-up: asking for the scanner status once starts the listener, so its
+    // first status can arrive before the interface asks.
+    QCoro::connect(bridge.invoke("get_scanner_status", Json::object()), &application,
+                   [](const CommandResult&) {});
+
+    return QApplication::exec();
+}
+
+} // namespace revodivi::host
