@@ -2,7 +2,9 @@
 add_library(revodivi_warnings INTERFACE)
 target_compile_options(revodivi_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+  # Designated initializers leave members at their defaults on purpose.
+  -Wno-missing-field-initializers)
 if(REVODIVI_WARNINGS_AS_ERRORS)
   target_compile_options(revodivi_warnings INTERFACE -Werror)
 endif()

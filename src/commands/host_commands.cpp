@@ -1,5 +1,6 @@
 #include "src/commands/host_commands.h"
 
+#include "src/documents/storage_commands.h"
 #include "src/window/window_commands.h"
 
 namespace revodivi::host {
@@ -43,6 +44,7 @@ CommandTable buildHostCommands(const HostContext& context) {
     addUnavailable(table, "save_register_draft", {document});
     addUnavailable(table, "get_scanner_status", {});
     addUnavailable(table, "request_scanner_access", {{"openSettings", ArgumentType::Boolean}});
+    addStorageCommands(table, context.appDataDir);
 
     addWindowCommands(table, context.window, context.state);
     addRestartCommand(table, context.restart);
