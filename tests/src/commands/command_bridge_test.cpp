@@ -44,7 +44,9 @@ struct RefusalCase {
     const char* text;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BridgeRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -59,20 +61,20 @@ TEST_P(BridgeRefusals, RefusedBeforeAnyCommandCodeRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, BridgeRefusals,
-    ::testing::Values(
-        RefusalCase{"UnknownName", "Echo_text", Json::object(), "Unknown command Echo_text"},
-        RefusalCase{"MissingKey", "echo_text", Json::object(),
-                    "Command echo_text is missing the argument windowState"},
-        RefusalCase{"KeyOfOtherCase", "echo_text", Json{{"windowstate", "compact"}},
-                    "Command echo_text is missing the argument windowState"},
-        RefusalCase{"NumberForText", "echo_text", Json{{"windowState", 1}},
-                    "Argument windowState of command echo_text must be a text"},
-        RefusalCase{"NullForText", "echo_text", Json{{"windowState", nullptr}},
-                    "Argument windowState of command echo_text must be a text"},
-        RefusalCase{"TextForBoolean", "flag", Json{{"openSettings", "true"}},
-                    "Argument openSettings of command flag must be a boolean"},
-        RefusalCase{"NotAnObject", "flag", Json::array({true}),
-                    "Command flag takes one JSON object of arguments"}),
+    ::testing::Values(RefusalCase{"UnknownName", "Echo_text", Json::object(),
+                                  "Unknown command Echo_text"},
+                      RefusalCase{"MissingKey", "echo_text", Json::object(),
+                                  "Command echo_text is missing the argument windowState"},
+                      RefusalCase{"KeyOfOtherCase", "echo_text", Json{{"windowstate", "compact"}},
+                                  "Command echo_text is missing the argument windowState"},
+                      RefusalCase{"NumberForText", "echo_text", Json{{"windowState", 1}},
+                                  "Argument windowState of command echo_text must be a text"},
+                      RefusalCase{"NullForText", "echo_text", Json{{"windowState", nullptr}},
+                                  "Argument windowState of command echo_text must be a text"},
+                      RefusalCase{"TextForBoolean", "flag", Json{{"openSettings", "true"}},
+                                  "Argument openSettings of command flag must be a boolean"},
+                      RefusalCase{"NotAnObject", "flag", Json::array({true}),
+                                  "Command flag takes one JSON object of arguments"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CommandBridge, MainThreadCommandCompletesInsideTheDispatch) {
@@ -111,10 +113,10 @@ TEST(HostCommands, WindowCommandsWithoutAWindowSayTheyNeedIt) {
     EventBridge events;
     const CommandBridge bridge(buildHostCommands(
         {.state = state, .events = events, .appDataDir = {}, .window = nullptr, .restart = {}}));
-    for (const auto& [name, arguments] :
-         std::vector<std::pair<std::string, Json>>{{"set_revodivi_window_state", {{"windowState", "compact"}}},
-                                                   {"start_revodivi_drag", Json::object()},
-                                                   {"restart_revodivi", Json::object()}}) {
+    for (const auto& [name, arguments] : std::vector<std::pair<std::string, Json>>{
+             {"set_revodivi_window_state", {{"windowState", "compact"}}},
+             {"start_revodivi_drag", Json::object()},
+             {"restart_revodivi", Json::object()}}) {
         const CommandResult answer = call(bridge, name, arguments);
         ASSERT_FALSE(answer.has_value()) << name;
         EXPECT_EQ(answer.error(), QStringLiteral("This command needs the terminal window")) << name;

@@ -32,8 +32,9 @@ TEST(EventBridge, DeliversEventsFromAnyThreadOnTheBridgeThreadInOrder) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 6; }, 5000));
     EXPECT_EQ(spy.count(), 6) << "every listener receives every event";
-    const std::vector<QString> expected{"scanner-key=V", "scanner-key=T", "scanner-key=-",
-                                        "scanner-key=1", "scanner-key=Enter", "scanner-status=ready"};
+    const std::vector<QString> expected{"scanner-key=V",     "scanner-key=T",
+                                        "scanner-key=-",     "scanner-key=1",
+                                        "scanner-key=Enter", "scanner-status=ready"};
     for (std::size_t index = 0; index < expected.size(); ++index) {
         EXPECT_EQ(received[index].first, expected[index]);
         EXPECT_EQ(received[index].second, bridge.thread());

@@ -10,12 +10,13 @@ namespace revodivi::host {
 namespace {
 
 TEST(StorageTask, JobAnswerIsTheCommandAnswer) {
-    const CommandResult value = QCoro::waitFor(storageTask([] { return CommandResult(Json("[]")); }));
+    const CommandResult value =
+        QCoro::waitFor(storageTask([] { return CommandResult(Json("[]")); }));
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(*value, Json("[]"));
 
-    const CommandResult failure =
-        QCoro::waitFor(storageTask([] { return commandError(QStringLiteral("Invalid offline queue")); }));
+    const CommandResult failure = QCoro::waitFor(
+        storageTask([] { return commandError(QStringLiteral("Invalid offline queue")); }));
     ASSERT_FALSE(failure.has_value());
     EXPECT_EQ(failure.error(), QStringLiteral("Invalid offline queue"));
 }
@@ -33,8 +34,8 @@ TEST(StorageTask, RunsOffTheCallersThread) {
 
 TEST(StorageTask, ThrownJobAnswersTheFixedText) {
     for (auto job : std::vector<std::function<CommandResult()>>{
-             [] () -> CommandResult { throw std::runtime_error("disk on fire"); },
-             [] () -> CommandResult { throw 42; }}) {
+             []() -> CommandResult { throw std::runtime_error("disk on fire"); },
+             []() -> CommandResult { throw 42; }}) {
         const CommandResult answer = QCoro::waitFor(storageTask(job));
         ASSERT_FALSE(answer.has_value());
         EXPECT_EQ(answer.error(), QStringLiteral("Secure storage task failed"));

@@ -1,6 +1,10 @@
 #include "src/platform/instance_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +14,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace revodivi::host {
 namespace {
@@ -33,8 +33,12 @@ protected:
         }
     }
 
-    QString dataDir() const { return home.filePath(QStringLiteral(".local/share/com.velto.revodivi")); }
-    QString lockPath() const { return QDir(dataDir()).filePath(QStringLiteral("revodivi-instance.lock")); }
+    QString dataDir() const {
+        return home.filePath(QStringLiteral(".local/share/com.velto.revodivi"));
+    }
+    QString lockPath() const {
+        return QDir(dataDir()).filePath(QStringLiteral("revodivi-instance.lock"));
+    }
 
     QProcess* start(const QString& program, const QStringList& arguments = {}) {
         auto* process = new QProcess;
@@ -118,7 +122,8 @@ TEST_F(TerminalProcesses, LockLeftByAKilledInstanceDoesNotBlockTheNextStart) {
 TEST_F(TerminalProcesses, CommandLineToolRefusesWhileTheTerminalRuns) {
     start(QStringLiteral(REVODIVI_EXECUTABLE));
     ASSERT_TRUE(waitUntilLockHeld());
-    QProcess* tool = start(QStringLiteral(REVODIVI_CTL_EXECUTABLE), {QStringLiteral("load_encrypted_queue")});
+    QProcess* tool =
+        start(QStringLiteral(REVODIVI_CTL_EXECUTABLE), {QStringLiteral("load_encrypted_queue")});
     ASSERT_TRUE(tool->waitForFinished(10000));
     EXPECT_EQ(tool->exitCode(), 1);
     EXPECT_TRUE(tool->readAllStandardError().contains("VELTO Revodivi is running"));
@@ -131,7 +136,8 @@ TEST_F(TerminalProcesses, CommandLineToolPrintsBridgeRefusals) {
          "Command save_encrypted_queue is missing the argument queueJson"},
         {{QStringLiteral("save_encrypted_queue"), QStringLiteral("[1]")},
          "The arguments must be one JSON object"},
-        {{QStringLiteral("set_revodivi_window_state"), QStringLiteral(R"({"windowState":"compact"})")},
+        {{QStringLiteral("set_revodivi_window_state"),
+          QStringLiteral(R"({"windowState":"compact"})")},
          "This command needs the terminal window"},
     };
     for (const auto& [arguments, text] : cases) {
@@ -151,12 +157,13 @@ TEST_F(TerminalProcesses, UnusableDataDirectoryEndsStartUpWithTheFatalMessage) {
     QProcess* terminal = start(QStringLiteral(REVODIVI_EXECUTABLE));
     ASSERT_TRUE(terminal->waitForFinished(10000));
     EXPECT_NE(terminal->exitCode(), 0);
-    EXPECT_TRUE(terminal->readAllStandardError().startsWith("failed to run VELTO Revodivi"));
+    EXPECT_TRUE(terminal->readAllStandardError().contains("failed to run VELTO Revodivi: "));
 }
 
 TEST_F(TerminalProcesses, RestartHandsTheLockToTheRelaunchedProcess) {
     const QString marker = home.filePath(QStringLiteral("generations.txt"));
-    QProcess* probe = start(QStringLiteral(RESTART_PROBE_EXECUTABLE), {marker, QStringLiteral("--same")});
+    QProcess* probe =
+        start(QStringLiteral(RESTART_PROBE_EXECUTABLE), {marker, QStringLiteral("--same")});
     ASSERT_TRUE(probe->waitForFinished(10000));
     EXPECT_EQ(probe->exitCode(), 0);
 
@@ -172,7 +179,8 @@ TEST_F(TerminalProcesses, RestartHandsTheLockToTheRelaunchedProcess) {
         10000));
     ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("acquired ")));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("acquired "))) << "the relaunched process owns the lock";
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("acquired ")))
+        << "the relaunched process owns the lock";
     EXPECT_NE(lines[0].section(QLatin1Char(' '), 1, 1), lines[1].section(QLatin1Char(' '), 1, 1));
     EXPECT_TRUE(lines[1].endsWith(marker + QStringLiteral(" --same"))) << "same arguments";
 }

@@ -41,8 +41,7 @@ TEST_F(RealWindow, PlacedAtTheTopRightOfTheWorkArea) {
     placeWindowAtTopRight(shell);
     const int expectedX = std::clamp(area.right() + 1 - 440 - 18, area.x(),
                                      std::max(area.x(), area.right() + 1 - 440));
-    const int expectedY =
-        std::min(area.y() + 18, std::max(area.y(), area.bottom() + 1 - 680));
+    const int expectedY = std::min(area.y() + 18, std::max(area.y(), area.bottom() + 1 - 680));
     EXPECT_EQ(window.pos(), QPoint(expectedX, expectedY));
 }
 

@@ -23,7 +23,9 @@ public:
     ShellResult<std::optional<WorkArea>> currentWorkArea() override {
         return answer("currentWorkArea", workArea);
     }
-    ShellResult<PhysicalPosition> outerPosition() override { return answer("outerPosition", outer); }
+    ShellResult<PhysicalPosition> outerPosition() override {
+        return answer("outerPosition", outer);
+    }
     ShellResult<PhysicalSize> outerSize() override { return answer("outerSize", inner); }
     ShellResult<PhysicalSize> innerSize() override { return answer("innerSize", inner); }
     ShellResult<double> scaleFactor() override { return answer("scaleFactor", scale); }
@@ -93,7 +95,9 @@ struct RefusalCase {
     bool changesNothing;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SetWindowStateRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -119,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"UnknownWord", "", false, "hidden", "Unsupported terminal window state", true},
         RefusalCase{"WrongCase", "", false, "Compact", "Unsupported terminal window state", true},
-        RefusalCase{"NoMonitorBeforeWordCheck", "", true, "bogus", "No active monitor was found", true},
+        RefusalCase{"NoMonitorBeforeWordCheck", "", true, "bogus", "No active monitor was found",
+                    true},
         RefusalCase{"MonitorQueryFails", "currentWorkArea", false, "compact",
                     "currentWorkArea failed", true},
         RefusalCase{"ScaleQueryFails", "scaleFactor", false, "compact", "scaleFactor failed", true},
