@@ -1,0 +1,31 @@
+#include "revodivi/backend/qt_scheduler.h"
+
+#include <QTimer>
+
+namespace revodivi::backend {
+
+Scheduler::TimerId QtScheduler::schedule(std::chrono::milliseconds delay,
+                                         std::function<void()> callback) {
+    const TimerId id = m_nextId++;
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, [this, id, callback = std::move(callback)] {
+        cancel(id);
+        callback();
+    });
+    m_timers.emplace(id, timer);
+    timer->start(delay);
+    return id;
+}
+
+void QtScheduler::cancel(TimerId id) {
+    const auto found = m_timers.find(id);
+    if (found == m_timers.end())
+        return;
+    found->second->stop();
+    found->second->deleteLater();
+    m_timers.erase(found);
+}
+
+} // namespace revodivi::backend
