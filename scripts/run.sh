@@ -10,15 +10,19 @@ cmake --preset dev
 cmake --build --preset dev -j "$(nproc)" --target revodivi revodivi-ctl revodivi-gateway
 
 if [ -z "${REVODIVI_BACKEND_URL:-}" ]; then
-  state_dir="${XDG_RUNTIME_DIR:-/tmp}/revodivi-local-backend"
-  backend/start-local-backend.sh --state-dir "$state_dir" --background
+  state_dir=$(mktemp -d "${TMPDIR:-/tmp}/revodivi-local-backend.XXXXXX")
+  backend/start-local-backend.sh --gateway build/dev/backend/revodivi-gateway \
+    --background --state-dir "$state_dir"
+  trap 'backend/start-local-backend.sh --stop "$state_dir" >/dev/null 2>&1' EXIT
+  set -a
   # shellcheck disable=SC1091
-  . "$state_dir/terminal.env"
-  export REVODIVI_BACKEND_URL REVODIVI_ANON_KEY
-  echo "Pair the terminal with: $(cat "$state_dir/pair-code")"
+  . "$state_dir/backend.env"
+  set +a
+  echo "Pair the terminal with the code $REVODIVI_PAIR_CODE"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1440x900x24 +extension RECORD" build/dev/src/revodivi "$@"
+  xvfb-run -a -s "-screen 0 1440x900x24 +extension RECORD" build/dev/src/revodivi "$@"
+else
+  build/dev/src/revodivi "$@"
 fi
-exec build/dev/src/revodivi "$@"
