@@ -1,6 +1,7 @@
 #include "src/commands/host_commands.h"
 
 #include "src/documents/storage_commands.h"
+#include "src/scanner/scanner_commands.h"
 #include "src/window/window_commands.h"
 
 namespace revodivi::host {
@@ -44,6 +45,7 @@ CommandTable buildHostCommands(const HostContext& context) {
     addUnavailable(table, "save_register_draft", {document});
     addUnavailable(table, "get_scanner_status", {});
     addUnavailable(table, "request_scanner_access", {{"openSettings", ArgumentType::Boolean}});
+    addScannerCommands(table, context.state, context.events);
     addStorageCommands(table, context.appDataDir);
 
     addWindowCommands(table, context.window, context.state);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "gateway/http_message.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace revodivi::gateway {
+
+class HttpConnection;
+
+// Answers one request. It may be kept and used after the handler returned;
+// answering a connection that has gone away does nothing.
+class HttpResponder {
+public:
+    HttpResponder(HttpConnection* connection, quint64 sequence);
+
+    void respond(const HttpResponse& response) const;
+    // Closes the connection without an answer, as a lost reply would.
+    void drop() const;
+    [[nodiscard]] bool connected() const;
+
+private:
+    QPointer<HttpConnection> connection_;
+    quint64 sequence_;
+};
+
+using RequestHandler = std::function<void(const HttpRequest&, HttpResponder)>;
+// Given a request that asks for a WebSocket, returns true when it took over
+// the socket; otherwise the request is handled as an ordinary one.
+using UpgradeHandler = std::function<bool(const HttpRequest&, QTcpSocket*)>;
+
+// A small HTTP/1.1 server: keep-alive, one request at a time per connection,
+// answers that may come later, and WebSocket hand-over. Qt HttpServer 6.4
+// answers only from inside its handler call and gives upgrades to its own
+// WebSocket server for every path, so it is not used here.
+class HttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HttpServer(QObject* parent = nullptr);
+
+    [[nodiscard]] bool listen(const QHostAddress& address, quint16 port);
+    [[nodiscard]] quint16 port() const;
+    [[nodiscard]] QString errorString() const;
+
+    void setRequestHandler(RequestHandler handler) { requestHandler_ = std::move(handler); }
+    void setUpgradeHandler(UpgradeHandler handler) { upgradeHandler_ = std::move(handler); }
+
+private:
+    friend class HttpConnection;
+    void onNewConnection();
+
+    QTcpServer* server_;
+    RequestHandler requestHandler_;
+    UpgradeHandler upgradeHandler_;
+};
+
+class HttpConnection : public QObject {
+    Q_OBJECT
+
+public:
+    HttpConnection(QTcpSocket* socket, HttpServer* server);
+
+    void respond(quint64 sequence, const HttpResponse& response);
+    void drop(quint64 sequence);
+    [[nodiscard]] bool isCurrent(quint64 sequence) const;
+
+private:
+    void onReadyRead();
+    void processBuffer();
+    bool tryUpgrade();
+    void fail(int status);
+    void close();
+
+    QTcpSocket* socket_;
+    HttpServer* server_;
+    HttpRequestParser parser_;
+    QByteArray buffer_;
+    QTimer idleTimer_;
+    quint64 sequence_ = 0;
+    bool busy_ = false;
+    bool processing_ = false;
+    bool firstRequest_ = true;
+    bool keepAlive_ = true;
+    bool headRequest_ = false;
+    bool continueSent_ = false;
+};
+
+} // namespace revodivi::gateway

@@ -1,0 +1,133 @@
+#include "gateway/realtime_session.h"
+
+#include "gateway/realtime_hub.h"
+#include "gateway/request_auth.h"
+
+#include <QWebSocket>
+
+namespace revodivi::gateway {
+
+RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, RealtimeHub& hub,
+                                 std::string anonKey)
+    : socket_(std::move(socket))
+    , hub_(hub)
+    , anonKey_(std::move(anonKey)) {
+    connect(socket_.get(), &QWebSocket::textMessageReceived, this, &RealtimeSession::onTextMessage);
+    connect(socket_.get(), &QWebSocket::disconnected, this, [this] { emit closed(this); });
+}
+
+RealtimeSession::~RealtimeSession() {
+    if (socket_) {
+        socket_->disconnect(this);
+    }
+}
+
+bool RealtimeSession::hasJoined(const std::string& topic) const {
+    return channels_.contains(topic);
+}
+
+bool RealtimeSession::receivesOwnBroadcasts(const std::string& topic) const {
+    const auto it = channels_.find(topic);
+    return it != channels_.end() && it->second.self;
+}
+
+void RealtimeSession::sendText(const QByteArray& frame) {
+    socket_->sendTextMessage(QString::fromUtf8(frame));
+}
+
+void RealtimeSession::sendBinary(const QByteArray& frame) {
+    socket_->sendBinaryMessage(frame);
+}
+
+void RealtimeSession::reply(const PhoenixMessage& request, const std::string& status,
+                            nlohmann::ordered_json response) {
+    PhoenixMessage answer;
+    answer.joinRef = request.joinRef;
+    answer.ref = request.ref;
+    answer.topic = request.topic;
+    answer.event = "phx_reply";
+    answer.payload = nlohmann::ordered_json::object();
+    answer.payload["status"] = status;
+    answer.payload["response"] = std::move(response);
+    sendText(encodeTextFrame(answer));
+}
+
+void RealtimeSession::onTextMessage(const QString& text) {
+    const auto message = decodeTextFrame(text.toUtf8());
+    if (!message) {
+        return; // not a Phoenix message; ignored as the reference server does
+    }
+    if (message->topic == "phoenix" && message->event == "heartbeat") {
+        reply(*message, "ok", nlohmann::ordered_json::object());
+    } else if (message->event == "phx_join") {
+        join(*message);
+    } else if (message->event == "phx_leave") {
+        leave(*message);
+    } else if (message->event == "broadcast") {
+        clientBroadcast(*message);
+    } else if (message->event == "access_token") {
+        // The anonymous key never expires; nothing to refresh.
+    }
+}
+
+void RealtimeSession::join(const PhoenixMessage& message) {
+    if (message.topic.rfind("realtime:", 0) != 0 || message.topic.size() <= 9) {
+        reply(message, "error", {{"reason", "unmatched topic"}});
+        return;
+    }
+    const auto& payload = message.payload;
+    if (payload.is_object() && payload.contains("access_token") &&
+        !payload["access_token"].is_null() &&
+        (!payload["access_token"].is_string() ||
+         !equalSecrets(payload["access_token"].get<std::string>(), anonKey_))) {
+        reply(message, "error", {{"reason", "Invalid token"}});
+        return;
+    }
+    Channel channel;
+    channel.joinRef = message.joinRef;
+    if (payload.is_object() && payload.contains("config") && payload["config"].is_object()) {
+        const auto& config = payload["config"];
+        if (config.contains("broadcast") && config["broadcast"].is_object()) {
+            channel.self = config["broadcast"].value("self", false);
+            channel.ack = config["broadcast"].value("ack", false);
+        }
+        if (config.value("private", false)) {
+            reply(message, "error", {{"reason", "private channels need a signed-in user"}});
+            return;
+        }
+    }
+    channels_[message.topic] = channel;
+    nlohmann::ordered_json response = nlohmann::ordered_json::object();
+    response["postgres_changes"] = nlohmann::ordered_json::array();
+    reply(message, "ok", std::move(response));
+}
+
+void RealtimeSession::leave(const PhoenixMessage& message) {
+    const auto it = channels_.find(message.topic);
+    nlohmann::ordered_json joinRef = it != channels_.end() ? it->second.joinRef : message.joinRef;
+    reply(message, "ok", nlohmann::ordered_json::object());
+    if (it == channels_.end()) {
+        return;
+    }
+    channels_.erase(it);
+    PhoenixMessage closing;
+    closing.joinRef = joinRef;
+    closing.ref = joinRef;
+    closing.topic = message.topic;
+    closing.event = "phx_close";
+    sendText(encodeTextFrame(closing));
+}
+
+void RealtimeSession::clientBroadcast(const PhoenixMessage& message) {
+    const auto it = channels_.find(message.topic);
+    if (it == channels_.end() || !message.payload.is_object()) {
+        return;
+    }
+    hub_.relay(this, message.topic, message.payload.value("event", std::string()),
+               message.payload.value("payload", nlohmann::ordered_json::object()));
+    if (it->second.ack) {
+        reply(message, "ok", nlohmann::ordered_json::object());
+    }
+}
+
+} // namespace revodivi::gateway
