@@ -6,6 +6,8 @@
 #include "src/startup/app_settings.h"
 #include "src/startup/instance_startup.h"
 #include "src/startup/restart.h"
+#include "src/updates/update_config.h"
+#include "src/updates/updater.h"
 #include "src/window/qt_window_shell.h"
 #include "src/window/terminal_window.h"
 #include "src/window/window_commands.h"
@@ -23,6 +25,16 @@ int failStartup(const QString& cause) {
     return 1;
 }
 
+/// The update channel of this build, or none when the build has no update
+/// endpoint. An endpoint that is configured but not acceptable (plain HTTP
+/// outside loopback development builds) ends start-up.
+std::expected<std::unique_ptr<Updater>, QString> createUpdater(const AppSettings& settings) {
+    if (settings.updateEndpoint.isEmpty())
+        return std::unique_ptr<Updater>();
+    return Updater::create(makeUpdaterConfig(settings.updateEndpoint, settings.releasePublicKey,
+                                             settings.packageKind));
+}
+
 } // namespace
 
 int run(int argc, char** argv) {
@@ -37,6 +49,10 @@ int run(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(build::kVersion));
     QApplication::setOrganizationDomain(QStringLiteral("velto.com"));
+
+    auto updater = createUpdater(loadAppSettings());
+    if (!updater)
+        return failStartup(updater.error());
 
     auto claimed = claimInstance();
     if (!claimed)

@@ -19,7 +19,8 @@ QString environment(const char* name) {
 class LiveBackend : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(environment("REVODIVI_BACKEND_URL").isEmpty()) << "run through with-backend.sh";
+        ASSERT_FALSE(environment("REVODIVI_BACKEND_URL").isEmpty())
+            << "run through with-backend.sh";
     }
 
     template <typename T> T await(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
@@ -27,12 +28,14 @@ protected:
     domain::Customer findCustomer(const QString& query) {
         const auto found = await(client.searchCustomers(registerCredentials, query, std::nullopt));
         EXPECT_TRUE(found.has_value()) << (found ? "" : found.error().message);
-        EXPECT_EQ(found.value_or(std::vector<domain::Customer>{}).size(), 1u) << query.toStdString();
+        EXPECT_EQ(found.value_or(std::vector<domain::Customer>{}).size(), 1u)
+            << query.toStdString();
         return found && !found->empty() ? found->front() : domain::Customer{};
     }
 
     Json sale(const domain::Customer& customer, std::int64_t discountMinor) {
-        const std::string key = "revodivi-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        const std::string key =
+            "revodivi-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         return Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
                     {"idempotencyKey", key},
                     {"customerCodeOrPhone", customer.code},
@@ -111,11 +114,13 @@ TEST_F(LiveBackend, FindsCustomersByCodeAndByPhoneInAnyForm) {
     const domain::Customer byPhone = findCustomer(QStringLiteral("00970 59 123 4567"));
     EXPECT_EQ(byPhone.id, byCode.id);
 
-    const auto product = await(client.findProduct(registerCredentials, QStringLiteral("6291041500213")));
+    const auto product =
+        await(client.findProduct(registerCredentials, QStringLiteral("6291041500213")));
     ASSERT_TRUE(product.has_value());
     ASSERT_TRUE(product->has_value());
     EXPECT_EQ((*product)->currency, "USD");
-    const auto missing = await(client.findProduct(registerCredentials, QStringLiteral("0000000000000")));
+    const auto missing =
+        await(client.findProduct(registerCredentials, QStringLiteral("0000000000000")));
     ASSERT_TRUE(missing.has_value());
     EXPECT_EQ(*missing, std::nullopt);
 }
@@ -132,14 +137,16 @@ TEST_F(LiveBackend, CheckoutIsRecordedOnceUnderItsKey) {
     ASSERT_TRUE(repeated.has_value()) << repeated.error().message;
     EXPECT_EQ(repeated->points, first->points);
     const auto asked = await(client.getSaleResult(
-        registerCredentials, QString::fromStdString(checkout.at("idempotencyKey").get<std::string>())));
+        registerCredentials,
+        QString::fromStdString(checkout.at("idempotencyKey").get<std::string>())));
     ASSERT_TRUE(asked.has_value() && asked->has_value());
     EXPECT_EQ((*asked)->points, first->points);
 
     const domain::Customer after = findCustomer(QStringLiteral("VT-ZK81TT"));
     EXPECT_EQ(after.balance, before.balance + first->points) << "points awarded once";
 
-    const auto unknown = await(client.getSaleResult(registerCredentials, QStringLiteral("revodivi-unknown")));
+    const auto unknown =
+        await(client.getSaleResult(registerCredentials, QStringLiteral("revodivi-unknown")));
     ASSERT_TRUE(unknown.has_value());
     EXPECT_EQ(*unknown, std::nullopt);
 
@@ -159,14 +166,14 @@ TEST_F(LiveBackend, RedemptionRefusalReachesTheCallerIntact) {
 }
 
 TEST_F(LiveBackend, OfferRefusalsArriveAsAnErrorMember) {
-    const auto missing = await(client.callOfferProcedure(registerCredentials, OfferProcedure::Inspect,
-                                                         {{"p_offer_code", "VTO-NOSUCH99"}}));
+    const auto missing = await(client.callOfferProcedure(
+        registerCredentials, OfferProcedure::Inspect, {{"p_offer_code", "VTO-NOSUCH99"}}));
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().code, "");
     EXPECT_TRUE(missing.error().message.starts_with("OFFER_")) << missing.error().message;
 
-    const auto details = await(client.callOfferProcedure(registerCredentials, OfferProcedure::Inspect,
-                                                         {{"p_offer_code", "VTO-PCTCAT22"}}));
+    const auto details = await(client.callOfferProcedure(
+        registerCredentials, OfferProcedure::Inspect, {{"p_offer_code", "VTO-PCTCAT22"}}));
     ASSERT_TRUE(details.has_value()) << details.error().message;
     EXPECT_EQ(details->json.at("terms").at("kind"), "percentage");
 }
@@ -177,9 +184,11 @@ TEST_F(LiveBackend, ReleaseHandlerRunsAfterJoinAndForEachPublishedRelease) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 10000)) << "after the join";
     for (const char* form : {"text", "binary"}) {
         const int before = calls;
-        postAdmin(QStringLiteral("broadcast"),
-                  QByteArray(R"({"topic":"velto-terminal-production-updates","event":"release","payload":{"version":"0.3.19"},"form":")") +
-                      form + "\"}");
+        postAdmin(
+            QStringLiteral("broadcast"),
+            QByteArray(
+                R"({"topic":"velto-terminal-production-updates","event":"release","payload":{"version":"0.3.19"},"form":")") +
+                form + "\"}");
         ASSERT_TRUE(QTest::qWaitFor([&] { return calls == before + 1; }, 10000)) << form;
     }
     unsubscribe();

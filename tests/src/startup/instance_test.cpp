@@ -160,6 +160,16 @@ TEST_F(TerminalProcesses, UnusableDataDirectoryEndsStartUpWithTheFatalMessage) {
     EXPECT_TRUE(terminal->readAllStandardError().contains("failed to run VELTO Revodivi: "));
 }
 
+TEST_F(TerminalProcesses, PlainHttpUpdateEndpointIsRefusedAtStartUp) {
+    extraEnvironment.emplace_back(QStringLiteral("REVODIVI_UPDATE_ENDPOINT"),
+                                  QStringLiteral("http://updates.example.com/latest.json"));
+    QProcess* terminal = start(QStringLiteral(REVODIVI_EXECUTABLE));
+    ASSERT_TRUE(terminal->waitForFinished(10000));
+    EXPECT_NE(terminal->exitCode(), 0);
+    EXPECT_TRUE(terminal->readAllStandardError().contains("failed to run VELTO Revodivi: "));
+    EXPECT_FALSE(lockIsHeld());
+}
+
 TEST_F(TerminalProcesses, RestartHandsTheLockToTheRelaunchedProcess) {
     const QString marker = home.filePath(QStringLiteral("generations.txt"));
     QProcess* probe =
