@@ -6,7 +6,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QTimer>
 
 namespace revodivi::backend {
@@ -73,22 +72,23 @@ RpcTransport::call(QString procedure, Json parameters,
                          QNetworkRequest::ManualRedirectPolicy);
 
     const std::string body = parameters.dump();
-    QPointer<QNetworkReply> reply = m_network.post(request, QByteArray::fromStdString(body));
+    QNetworkReply* const reply = m_network.post(request, QByteArray::fromStdString(body));
     // The limit covers the whole exchange, not just a silence between bytes.
     bool timedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
     if (timeLimit) {
-        QObject::connect(&limit, &QTimer::timeout, reply.data(), [reply, &timedOut] {
+        // The reply is the connection's context: the slot never outlives it.
+        QObject::connect(&limit, &QTimer::timeout, reply, [reply, &timedOut] {
             timedOut = true;
             reply->abort();
         });
         limit.start(*timeLimit);
     }
-    co_await qCoro(reply.data()).waitForFinished();
+    co_await qCoro(reply).waitForFinished();
     limit.stop();
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
-        reply.data(), [](QNetworkReply* finished) { finished->deleteLater(); });
+        reply, [](QNetworkReply* finished) { finished->deleteLater(); });
 
     if (timedOut)
         co_return std::unexpected(transportFailure("The backend did not answer within " +

@@ -1,4 +1,5 @@
 #include "revodivi/state/catalogue_cache.h"
+#include "revodivi/state/local_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -49,18 +50,18 @@ domain::BootstrapData catalogue(int productCount = 2) {
 
 class CatalogueCacheTest : public ::testing::Test {
 protected:
-    QString settingsFile() const { return dir.filePath("settings.ini"); }
+    QString settingsFile() const { return dir.filePath("settings.json"); }
 
     /// Stores an entry's text as another writer of the settings would.
     void storeRaw(const std::string& text) {
-        QSettings settings(settingsFile(), QSettings::IniFormat);
+        QSettings settings(settingsFile(), localSettingsFormat());
         settings.setValue(kKey, QString::fromStdString(text));
         settings.sync();
         ASSERT_EQ(settings.status(), QSettings::NoError);
     }
 
     Json storedEntry() const {
-        const QSettings settings(settingsFile(), QSettings::IniFormat);
+        const QSettings settings(settingsFile(), localSettingsFormat());
         return Json::parse(settings.value(kKey).toString().toStdString());
     }
 
@@ -73,7 +74,12 @@ TEST_F(CatalogueCacheTest, AWrittenCatalogueIsReadBackForTheSameRegisterAndMerch
     cache.writeCatalogueCache(kRegister, catalogue());
     EXPECT_EQ(cache.readCatalogueCache(kRegister), catalogue());
 
-    const Json entry = storedEntry();
+    QFile file(settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json stored = Json::parse(file.readAll().toStdString());
+    ASSERT_TRUE(stored.contains(kKey)) << stored.dump() << ": one JSON object of texts";
+    const Json entry = Json::parse(stored.at(kKey).get<std::string>());
+    EXPECT_EQ(entry, storedEntry());
     EXPECT_EQ(entry.at("version"), 2);
     EXPECT_EQ(entry.at("savedAt"), 1765792800000);
     EXPECT_EQ(entry.at("data"), Json(catalogue()));
@@ -106,7 +112,8 @@ TEST_F(CatalogueCacheTest, AnUnwritableStoreIsIgnored) {
     QFile blocker(dir.filePath("not-a-directory"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    CatalogueCache unwritable(dir.filePath("not-a-directory/settings.ini"), [this] { return now; });
+    CatalogueCache unwritable(dir.filePath("not-a-directory/settings.json"),
+                              [this] { return now; });
     unwritable.writeCatalogueCache(kRegister, catalogue());
     EXPECT_EQ(unwritable.readCatalogueCache(kRegister), std::nullopt);
 }

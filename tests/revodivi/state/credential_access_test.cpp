@@ -18,6 +18,13 @@ DeviceCredentials paired() {
 
 class CredentialAccessTest : public ::testing::Test {
 protected:
+    // The keychain item outlives each test's data directory: start from none.
+    void SetUp() override {
+        const HostAnswer cleared =
+            QCoro::waitFor(host.bridge.invoke("clear_device_credentials", Json::object()));
+        ASSERT_TRUE(cleared.has_value()) << cleared.error();
+    }
+
     template <typename T> T await(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
 
     /// The stored text exactly as the host keeps it.
