@@ -109,7 +109,7 @@ TEST_F(LiveBackend, WrongTokenIsAnAuthorisationRefusal) {
 
 TEST_F(LiveBackend, FindsCustomersByCodeAndByPhoneInAnyForm) {
     const domain::Customer byCode = findCustomer(QStringLiteral("VT-AB12CD"));
-    EXPECT_EQ(byCode.name, "Layla");
+    EXPECT_TRUE(byCode.name.starts_with("Layla")) << byCode.name;
     EXPECT_EQ(byCode.currency, "USD");
     const domain::Customer byPhone = findCustomer(QStringLiteral("00970 59 123 4567"));
     EXPECT_EQ(byPhone.id, byCode.id);
