@@ -2,6 +2,7 @@
 
 #include "src/commands/command_bridge.h"
 #include "src/commands/host_commands.h"
+#include "src/commands/storage_task.h"
 #include "src/startup/instance_startup.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,9 @@ int runCtl(int argc, char** argv) {
                                                   .window = nullptr,
                                                   .restart = {}}));
     const CommandResult answer = QCoro::waitFor(bridge.invoke(argv[1], std::move(arguments)));
+    // A job of the command may still run on the pool (a listener's start-up);
+    // it must end before the state it uses does.
+    workerPool().waitForDone();
     if (!answer)
         return fail(answer.error());
     std::cout << answer->dump() << '\n';

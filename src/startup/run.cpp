@@ -3,6 +3,7 @@
 #include "revodivi/build_settings.h"
 #include "src/commands/command_bridge.h"
 #include "src/commands/host_commands.h"
+#include "src/commands/storage_task.h"
 #include "src/startup/app_settings.h"
 #include "src/startup/instance_startup.h"
 #include "src/startup/restart.h"
@@ -19,6 +20,8 @@
 namespace revodivi::host {
 
 namespace {
+
+constexpr int kWorkerDrainMs = 10000;
 
 int failStartup(const QString& cause) {
     std::fprintf(stderr, "failed to run VELTO Revodivi: %s\n", cause.toLocal8Bit().constData());
@@ -82,7 +85,11 @@ int run(int argc, char** argv) {
     QCoro::connect(bridge.invoke("get_scanner_status", Json::object()), &application,
                    [](const CommandResult&) {});
 
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Jobs still on the worker pool may use the state, the events and the
+    // scanner listener, which end with this function.
+    workerPool().waitForDone(kWorkerDrainMs);
+    return status;
 }
 
 } // namespace revodivi::host
