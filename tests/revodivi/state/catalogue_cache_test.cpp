@@ -148,6 +148,8 @@ struct EntryCase {
     bool used;
 };
 
+void PrintTo(const EntryCase& entryCase, std::ostream* out) { *out << entryCase.name; }
+
 class CacheEntryChecks : public CatalogueCacheTest,
                          public ::testing::WithParamInterface<EntryCase> {};
 
