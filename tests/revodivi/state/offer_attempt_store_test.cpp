@@ -189,6 +189,8 @@ struct AttemptCase {
     bool valid;
 };
 
+void PrintTo(const AttemptCase& attemptCase, std::ostream* out) { *out << attemptCase.name; }
+
 class AttemptValidity : public ::testing::TestWithParam<AttemptCase> {};
 
 TEST_P(AttemptValidity, DecidesTheDocument) {
