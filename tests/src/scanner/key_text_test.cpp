@@ -13,6 +13,10 @@ struct KeyTextCase {
     std::optional<std::string_view> text;
 };
 
+void PrintTo(const KeyTextCase& keyText, std::ostream* out) {
+    *out << static_cast<int>(keyText.key) << " -> " << keyText.text.value_or("(none)");
+}
+
 class KeyTextTest : public ::testing::TestWithParam<KeyTextCase> {};
 
 TEST_P(KeyTextTest, GivesTheKeysText) {
