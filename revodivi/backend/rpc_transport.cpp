@@ -71,7 +71,8 @@ RpcTransport::call(QString procedure, Json parameters,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
 
-    const std::string body = parameters.dump();
+    // Text that is not valid UTF-8 is replaced rather than failing the call.
+    const std::string body = parameters.dump(-1, ' ', false, Json::error_handler_t::replace);
     QNetworkReply* const reply = m_network.post(request, QByteArray::fromStdString(body));
     // The limit covers the whole exchange, not just a silence between bytes.
     bool timedOut = false;

@@ -48,7 +48,9 @@ QCoro::Task<StoreResult<QueueDocument>> TerminalSaleStore::load() {
 QCoro::Task<StoreResult<void>> TerminalSaleStore::save(QueueDocument document) {
     if (m_bridge == nullptr)
         co_return std::unexpected(std::string(kNativeStorageRequired));
-    Json arguments = {{"queueJson", Json(std::move(document)).dump()}};
+    Json arguments = {
+        {"queueJson",
+         Json(std::move(document)).dump(-1, ' ', false, Json::error_handler_t::replace)}};
     const HostAnswer answer =
         co_await m_bridge->invoke("save_encrypted_queue", std::move(arguments));
     if (!answer)

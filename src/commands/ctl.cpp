@@ -53,7 +53,7 @@ int runCtl(int argc, char** argv) {
     workerPool().waitForDone();
     if (!answer)
         return fail(answer.error());
-    std::cout << answer->dump() << '\n';
+    std::cout << answer->dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     return 0;
 }
 
