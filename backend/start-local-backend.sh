@@ -46,15 +46,20 @@ as_pg_owner() {
   fi
 }
 
+state_marker=.revodivi-backend-state
+
 stop_backend() {
   local dir=$1
   [ -d "$dir" ] || return 0
   if [ -f "$dir/gateway.pid" ]; then
     local pid
     pid=$(cat "$dir/gateway.pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
+    # A stale pid may belong to another program by now: only the gateway is stopped.
+    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q revodivi-gateway; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
     rm -f "$dir/gateway.pid"
   fi
   if [ -f "$dir/pgdata" ]; then
@@ -67,7 +72,10 @@ stop_backend() {
       rm -rf "$(dirname "$pgdata")"
     fi
   fi
-  rm -rf "$dir"
+  # Only a directory this script made its own is removed whole.
+  if [ -f "$dir/$state_marker" ]; then
+    rm -rf "$dir"
+  fi
 }
 
 while [ $# -gt 0 ]; do
@@ -128,7 +136,12 @@ make_anon_key() {
 
 [ -n "$state_dir" ] || state_dir=$(mktemp -d "${TMPDIR:-/tmp}/revodivi-backend.XXXXXX")
 mkdir -p "$state_dir"
+# The directory is removed whole by --stop, so it must hold nothing else.
+if [ -n "$(ls -A "$state_dir")" ]; then
+  die "the state directory $state_dir must be new or empty"
+fi
 chmod 700 "$state_dir"
+touch "$state_dir/$state_marker"
 
 cleanup_on_failure() {
   local status=$?
@@ -187,7 +200,11 @@ if ! "$pg_bin/psql" -X -q -t -A "postgresql://postgres@127.0.0.1:$pg_port/postgr
   "$pg_bin/psql" -X -q "postgresql://postgres@127.0.0.1:$pg_port/postgres" -c "CREATE DATABASE revodivi" >/dev/null
 fi
 PSQL="$pg_bin/psql" "$here/sql/migrate.sh" "$admin_url" >"$state_dir/migrate.log"
-"$pg_bin/psql" -X -q -v ON_ERROR_STOP=1 -v password="$authenticator_password" "$admin_url" >/dev/null <<'SQL'
+# The password travels in the environment, not on a command line that every
+# local user can read.
+REVODIVI_AUTHENTICATOR_PASSWORD=$authenticator_password \
+  "$pg_bin/psql" -X -q -v ON_ERROR_STOP=1 "$admin_url" >/dev/null <<'SQL'
+\getenv password REVODIVI_AUTHENTICATOR_PASSWORD
 ALTER ROLE authenticator WITH LOGIN PASSWORD :'password';
 SQL
 if [ $seed -eq 1 ]; then
@@ -208,9 +225,14 @@ gateway_args=(--listen 127.0.0.1 --port "$gateway_port" --port-file "$state_dir/
 # Further gateway options, such as --busy-poll-us, from the environment.
 # shellcheck disable=SC2206
 [ -n "${REVODIVI_GATEWAY_ARGS:-}" ] && gateway_args+=($REVODIVI_GATEWAY_ARGS)
-REVODIVI_ANON_KEY=$anon_key \
-REVODIVI_GATEWAY_DATABASE_URL="postgresql://authenticator:$authenticator_password@127.0.0.1:$pg_port/revodivi" \
-  "$gateway" "${gateway_args[@]}" >"$state_dir/gateway.log" 2>&1 &
+# Secrets reach the gateway through its environment, never its command line,
+# and the gateway never needs the superuser's password.
+(
+  unset PGPASSWORD
+  export REVODIVI_ANON_KEY=$anon_key
+  export REVODIVI_GATEWAY_DATABASE_URL="postgresql://authenticator:$authenticator_password@127.0.0.1:$pg_port/revodivi"
+  exec "$gateway" "${gateway_args[@]}"
+) >"$state_dir/gateway.log" 2>&1 &
 gateway_pid=$!
 echo "$gateway_pid" >"$state_dir/gateway.pid"
 

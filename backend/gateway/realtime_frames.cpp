@@ -15,8 +15,18 @@ std::string dump(const nlohmann::ordered_json& value) {
 } // namespace
 
 std::optional<PhoenixMessage> decodeTextFrame(const QByteArray& frame) {
-    const auto parsed = nlohmann::ordered_json::parse(frame.begin(), frame.end(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array() || parsed.size() != 5 ||
+    // Copying and writing a value recurse: a frame nested deeper than any
+    // real message could exhaust the stack, so it is refused at parsing.
+    constexpr int kMaxDepth = 32;
+    bool tooDeep = false;
+    const auto limitDepth = [&tooDeep](int depth, nlohmann::ordered_json::parse_event_t,
+                                       nlohmann::ordered_json&) {
+        tooDeep = tooDeep || depth > kMaxDepth;
+        return !tooDeep;
+    };
+    const auto parsed =
+        nlohmann::ordered_json::parse(frame.begin(), frame.end(), limitDepth, false);
+    if (tooDeep || parsed.is_discarded() || !parsed.is_array() || parsed.size() != 5 ||
         !isReference(parsed[0]) || !isReference(parsed[1]) || !parsed[2].is_string() ||
         !parsed[3].is_string()) {
         return std::nullopt;

@@ -7,11 +7,25 @@
 
 namespace revodivi::gateway {
 
+namespace {
+
+constexpr qint64 kMaxIncomingMessageBytes = 64 * 1024;
+
+/// True only for a member that is the JSON value true.
+bool isTrue(const nlohmann::ordered_json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+} // namespace
+
 RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, RealtimeHub& hub,
                                  std::string anonKey)
     : socket_(std::move(socket))
     , hub_(hub)
     , anonKey_(std::move(anonKey)) {
+    socket_->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    socket_->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     connect(socket_.get(), &QWebSocket::textMessageReceived, this, &RealtimeSession::onTextMessage);
     connect(socket_.get(), &QWebSocket::disconnected, this, [this] { emit closed(this); });
 }
@@ -53,6 +67,15 @@ void RealtimeSession::reply(const PhoenixMessage& request, const std::string& st
 }
 
 void RealtimeSession::onTextMessage(const QString& text) {
+    // Anyone holding the public key can send a frame: a malformed one must
+    // never take the gateway down for every terminal.
+    try {
+        handleTextMessage(text);
+    } catch (const nlohmann::json::exception&) {
+    }
+}
+
+void RealtimeSession::handleTextMessage(const QString& text) {
     const auto message = decodeTextFrame(text.toUtf8());
     if (!message) {
         return; // not a Phoenix message; ignored as the reference server does
@@ -88,10 +111,10 @@ void RealtimeSession::join(const PhoenixMessage& message) {
     if (payload.is_object() && payload.contains("config") && payload["config"].is_object()) {
         const auto& config = payload["config"];
         if (config.contains("broadcast") && config["broadcast"].is_object()) {
-            channel.self = config["broadcast"].value("self", false);
-            channel.ack = config["broadcast"].value("ack", false);
+            channel.self = isTrue(config["broadcast"], "self");
+            channel.ack = isTrue(config["broadcast"], "ack");
         }
-        if (config.value("private", false)) {
+        if (isTrue(config, "private")) {
             reply(message, "error", {{"reason", "private channels need a signed-in user"}});
             return;
         }
@@ -123,7 +146,11 @@ void RealtimeSession::clientBroadcast(const PhoenixMessage& message) {
     if (it == channels_.end() || !message.payload.is_object()) {
         return;
     }
-    hub_.relay(this, message.topic, message.payload.value("event", std::string()),
+    const auto event = message.payload.find("event");
+    if (event == message.payload.end() || !event->is_string()) {
+        return;
+    }
+    hub_.relay(this, message.topic, event->get<std::string>(),
                message.payload.value("payload", nlohmann::ordered_json::object()));
     if (it->second.ack) {
         reply(message, "ok", nlohmann::ordered_json::object());

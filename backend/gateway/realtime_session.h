@@ -39,6 +39,8 @@ private:
     };
 
     void onTextMessage(const QString& text);
+
+    void handleTextMessage(const QString& text);
     void reply(const PhoenixMessage& request, const std::string& status,
                nlohmann::ordered_json response);
     void join(const PhoenixMessage& message);

@@ -41,12 +41,18 @@ Json optionalText(const std::optional<QString>& value) {
     return value ? Json(value->toStdString()) : Json(nullptr);
 }
 
-template <typename T> std::vector<T> listOf(const Json& answer) {
+/// The answer's list; a null answer is an empty one. An element that cannot
+/// be read fails the whole answer, as an unknown outcome.
+template <typename T> BackendResult<std::vector<T>> listOf(const Json& answer) {
     std::vector<T> items;
     if (!answer.is_array())
         return items;
-    for (const Json& item : answer)
-        items.push_back(item.get<T>());
+    try {
+        for (const Json& item : answer)
+            items.push_back(item.get<T>());
+    } catch (const std::exception&) {
+        return std::unexpected(checkFailure("The backend answered a list that could not be read"));
+    }
     return items;
 }
 

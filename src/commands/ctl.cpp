@@ -14,6 +14,19 @@ namespace revodivi::host {
 
 namespace {
 
+/// The stored credentials with the device token hidden: the tool is for
+/// support staff, and a token on a screen or in a shell log is a token
+/// anybody can use.
+Json withoutSecrets(const std::string& command, Json answer) {
+    if (command != "load_device_credentials" || !answer.is_string())
+        return answer;
+    Json credentials = Json::parse(answer.get<std::string>(), nullptr, false);
+    if (!credentials.is_object() || !credentials.contains("deviceToken"))
+        return answer;
+    credentials["deviceToken"] = "(hidden)";
+    return credentials.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 int fail(const QString& text) {
     std::cerr << text.toStdString() << '\n';
     return 1;
@@ -53,7 +66,9 @@ int runCtl(int argc, char** argv) {
     workerPool().waitForDone();
     if (!answer)
         return fail(answer.error());
-    std::cout << answer->dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    std::cout
+        << withoutSecrets(argv[1], *answer).dump(-1, ' ', false, Json::error_handler_t::replace)
+        << '\n';
     return 0;
 }
 

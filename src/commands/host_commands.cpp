@@ -19,12 +19,15 @@ void addUnavailable(CommandTable& table, std::string name, std::vector<ArgumentS
                })});
 }
 
-void addRestartCommand(CommandTable& table, const std::function<void()>& restart) {
+void addRestartCommand(CommandTable& table,
+                       const std::function<std::expected<void, QString>()>& restart) {
     table.add({"restart_revodivi", {}, MainThreadHandler([restart](const CommandArguments&) {
                    if (!restart)
                        return commandError(
                            QStringLiteral("This command needs the terminal window"));
-                   restart();
+                   // On success the process is ending and the answer goes nowhere.
+                   if (auto restarted = restart(); !restarted)
+                       return commandError(restarted.error());
                    return CommandResult(Json(nullptr));
                })});
 }

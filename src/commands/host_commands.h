@@ -5,6 +5,7 @@
 #include "src/startup/revodivi_state.h"
 #include "src/window/window_shell.h"
 
+#include <expected>
 #include <functional>
 
 namespace revodivi::host {
@@ -16,7 +17,8 @@ struct HostContext {
     EventBridge& events;
     QString appDataDir;
     WindowShell* window = nullptr;
-    std::function<void()> restart;
+    /// Relaunches the terminal; answers why when it cannot.
+    std::function<std::expected<void, QString>()> restart;
 };
 
 /// The fourteen host commands by exact name.

@@ -5,6 +5,8 @@
 #include "src/credentials/keychain_entry.h"
 #include "src/credentials/secret_store.h"
 
+#include <sodium.h>
+
 #include <QMetaObject>
 #include <QThread>
 #include <qt6keychain/keychain.h>
@@ -34,6 +36,13 @@ QObject& keychainThreadContext() {
     return *context;
 }
 
+/// Zeroes the bytes of a buffer that other QByteArrays share with it.
+void wipeShared(const QByteArray& shared) {
+    if (!shared.isEmpty())
+        sodium_memzero(const_cast<char*>(shared.constData()),
+                       static_cast<std::size_t>(shared.size()));
+}
+
 struct JobOutcome {
     QKeychain::Error error = QKeychain::NoError;
     QString errorText;
@@ -56,8 +65,13 @@ template <typename MakeJob> JobOutcome runJob(MakeJob makeJob) {
             job->setInsecureFallback(false);
             QObject::connect(job, &QKeychain::Job::finished, context, [promise, job] {
                 JobOutcome outcome{job->error(), job->errorString(), {}};
-                if (auto* reading = qobject_cast<QKeychain::ReadPasswordJob*>(job))
-                    outcome.data = reading->binaryData();
+                if (auto* reading = qobject_cast<QKeychain::ReadPasswordJob*>(job)) {
+                    // A copy of our own, then the job's buffer is wiped: an
+                    // implicitly shared copy could not be wiped later.
+                    const QByteArray shared = reading->binaryData();
+                    outcome.data = QByteArray(shared.constData(), shared.size());
+                    wipeShared(shared);
+                }
                 // The job still runs code after emitting finished, so it is
                 // deleted once control is back in the event loop; that also
                 // drops its copy of the data, leaving ours the one to wipe.
@@ -110,13 +124,17 @@ public:
     }
 
     std::expected<void, QString> write(const QString& account, const QByteArray& secret) override {
-        // Binary mode keeps the bytes exactly as given on every backend.
-        const JobOutcome outcome = runJob([account, secret] {
+        // Binary mode keeps the bytes exactly as given on every backend. The
+        // job gets a buffer of its own, shared only with `handed`, so the
+        // caller's copy stays its own to wipe and the job's is wiped here.
+        const QByteArray handed(secret.constData(), secret.size());
+        const JobOutcome outcome = runJob([account, handed] {
             auto* job = new QKeychain::WritePasswordJob(QLatin1String(kKeychainService));
             job->setKey(account);
-            job->setBinaryData(secret);
+            job->setBinaryData(handed);
             return job;
         });
+        wipeShared(handed);
         if (outcome.error != QKeychain::NoError)
             return std::unexpected(failureText("written", account, outcome));
         return {};

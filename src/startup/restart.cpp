@@ -1,5 +1,7 @@
 #include "src/startup/restart.h"
 
+#include "src/commands/storage_task.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -7,6 +9,9 @@ namespace revodivi::host {
 
 std::expected<void, QString> restartApplication(OwnInstance& instance,
                                                 const QStringList& arguments) {
+    // A save still running on the pool must end before the new process can
+    // take the lock and write the same documents.
+    workerPool().waitForDone();
     instance.lock->release();
     if (QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments)) {
         QCoreApplication::exit(0);

@@ -72,7 +72,7 @@ int run(int argc, char** argv) {
                               .appDataDir = instance.appDataDir,
                               .window = &shell,
                               .restart = [&instance, originalArguments] {
-                                  (void)restartApplication(instance, originalArguments);
+                                  return restartApplication(instance, originalArguments);
                               }};
     const CommandBridge bridge(buildHostCommands(context));
 
@@ -89,6 +89,10 @@ int run(int argc, char** argv) {
     // Jobs still on the worker pool may use the state, the events and the
     // scanner listener, which end with this function.
     workerPool().waitForDone(kWorkerDrainMs);
+    // Tasks that awaited those jobs finish now, dropping what they hold (the
+    // scanner listener) while the state and the events still exist.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     return status;
 }
 

@@ -37,6 +37,9 @@ TEST_F(CustomerSearchTest, FindsByMemberCodeAndPhoneInAnyWrittenForm) {
         ASSERT_EQ(page.size(), 1U) << query;
         EXPECT_EQ(page[0]["id"], layla.id) << query;
     }
+    // A short local suffix is not a national number: it must not list the
+    // customers of any merchant whose numbers happen to end that way.
+    EXPECT_TRUE(search("0" + national.substr(2)).empty()) << "0" + national.substr(2);
     const Json row = search(layla.code)[0];
     EXPECT_EQ(row["code"], layla.code);
     EXPECT_EQ(row["name"], "Layla Haddad");

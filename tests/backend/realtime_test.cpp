@@ -32,7 +32,8 @@ public:
 
     bool connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
-    void send(const Json& frame) { socket_.sendTextMessage(QString::fromStdString(frame.dump())); }
+    void send(const Json& frame) { sendRaw(frame.dump()); }
+    void sendRaw(const std::string& text) { socket_.sendTextMessage(QString::fromStdString(text)); }
 
     // The next text frame, or null after the time limit.
     Json nextText() {
@@ -131,6 +132,26 @@ TEST(RealtimeTest, JoinWithAnotherTokenIsRefused) {
     EXPECT_EQ(reply[3], "phx_reply");
     EXPECT_EQ(reply[4]["status"], "error");
     EXPECT_TRUE(reply[4]["response"].contains("reason"));
+}
+
+TEST(RealtimeTest, MalformedFramesDoNotStopTheGateway) {
+    PhoenixClient client(keyQuery());
+    ASSERT_TRUE(client.connected());
+    // Members of the wrong type, a broadcast without a text event, a frame
+    // nested far deeper than any message.
+    client.send(Json::parse(
+        R"([null,"1","realtime:x","phx_join",{"config":{"private":"yes","broadcast":{"self":1}}}])"));
+    client.nextText();
+    client.send(Json::parse(R"([null,"2","realtime:x","broadcast",{"event":7}])"));
+    std::string deep(5000, '[');
+    deep += std::string(5000, ']');
+    client.sendRaw(R"([null,"3","phoenix","heartbeat",)" + deep + "]");
+
+    PhoenixClient second(keyQuery());
+    ASSERT_TRUE(second.connected()) << "the gateway is still running";
+    second.send(Json::parse(R"([null,"9","phoenix","heartbeat",{}])"));
+    EXPECT_EQ(second.nextText(),
+              Json::parse(R"([null,"9","phoenix","phx_reply",{"status":"ok","response":{}}])"));
 }
 
 TEST(RealtimeTest, HandshakeWithoutTheKeyIsRefused) {

@@ -30,17 +30,21 @@ if [ $# -eq 0 ] || [ -z "$gateway" ]; then
   exit 2
 fi
 
-state_dir=$(mktemp -d "${TMPDIR:-/tmp}/with-backend.XXXXXX") || exit 1
+# The backend's own state directory must start empty; the start script's
+# output goes beside it.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/with-backend.XXXXXX") || exit 1
+state_dir=$scratch/state
 cleanup() {
   "$start_script" --stop "$state_dir" >/dev/null 2>&1
+  rm -rf "$scratch"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 if ! "$start_script" --gateway "$gateway" --port 0 --test-mode --pair-device --background \
-     --state-dir "$state_dir" >"$state_dir/start.out" 2>&1; then
+     --state-dir "$state_dir" >"$scratch/start.out" 2>&1; then
   echo "with-backend.sh: the backend did not start:" >&2
-  cat "$state_dir/start.out" >&2
+  cat "$scratch/start.out" >&2
   exit 1
 fi
 set -a

@@ -137,6 +137,13 @@ TEST_F(CtlStorageTest, DocumentsAndCredentialsFromTheShell) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     run = ctl({QStringLiteral("load_device_credentials")});
     EXPECT_EQ(run.out, QStringLiteral(R"("{ \"deviceId\": \"d\" }")"));
+    // The token never reaches the screen.
+    run = ctl({QStringLiteral("save_device_credentials"),
+               QStringLiteral(
+                   R"({"credentialsJson":"{\"deviceId\":\"d\",\"deviceToken\":\"s3cr3t\"}"})")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = ctl({QStringLiteral("load_device_credentials")});
+    EXPECT_EQ(run.out, QStringLiteral(R"("{\"deviceId\":\"d\",\"deviceToken\":\"(hidden)\"}")"));
     run = ctl({QStringLiteral("clear_device_credentials")});
     EXPECT_EQ(run.out, QStringLiteral("null"));
     run = ctl({QStringLiteral("load_device_credentials")});
