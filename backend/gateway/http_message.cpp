@@ -204,6 +204,13 @@ HttpRequestParser::State HttpRequestParser::parseHead(const QByteArray& data, Ht
         failureStatus = 501;
         return State::Failed;
     }
+    // Lengths that disagree make the body's end ambiguous: refused, as the
+    // HTTP standard asks.
+    for (const auto& [name, value] : request.headers) {
+        if (name == "content-length" && value != request.header("content-length")) {
+            return State::Failed;
+        }
+    }
     if (const auto length = request.header("content-length")) {
         bool ok = false;
         const qlonglong value = length->toLongLong(&ok);

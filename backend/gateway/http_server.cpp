@@ -86,8 +86,18 @@ void HttpConnection::onReadyRead() {
     if (firstRequest_ && buffer_.isEmpty() && tryUpgrade()) {
         return;
     }
+    // While a call runs, a client may pipeline more: take no more than one
+    // request's worth, so a client cannot grow the buffer without bound; the
+    // rest waits in the socket until the answer has gone out.
+    if (busy_ && buffer_.size() > maxPendingBytes()) {
+        return;
+    }
     buffer_ += socket_->readAll();
     processBuffer();
+}
+
+qsizetype HttpConnection::maxPendingBytes() {
+    return HttpRequestParser::maxHeadBytes + HttpRequestParser::maxBodyBytes + 4;
 }
 
 // Looks at the first request without reading it, so that a WebSocket
@@ -170,6 +180,9 @@ void HttpConnection::respond(quint64 sequence, const HttpResponse& response) {
     if (!keepAlive_) {
         close();
         return;
+    }
+    if (socket_->bytesAvailable() > 0) {
+        buffer_ += socket_->readAll();
     }
     if (!buffer_.isEmpty()) {
         processBuffer();

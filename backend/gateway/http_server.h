@@ -75,6 +75,7 @@ public:
 
 private:
     void onReadyRead();
+    static qsizetype maxPendingBytes();
     void processBuffer();
     bool tryUpgrade();
     void fail(int status);

@@ -140,6 +140,19 @@ TEST_F(GatewayHttpTest, ArgumentsMatchByTheirNamesAndAnswersTakeTheirForm) {
     expectError(answer, 400, "22P02");
 }
 
+TEST_F(GatewayHttpTest, DisagreeingContentLengthsAreRefused) {
+    HttpClient client;
+    const std::string body = reg.args({{"p_key", newKey()}}).dump();
+    // The first length is right, so only the check of the others refuses it.
+    auto headers = client.keyHeaders();
+    headers.emplace_back("Content-Length", std::to_string(body.size()));
+    headers.emplace_back("Content-Length", "999");
+    const auto answer =
+        client.request("POST", "/rest/v1/rpc/get_universal_pos_sale_result", body, headers);
+    ASSERT_TRUE(answer.has_value()) << answer.error();
+    EXPECT_EQ(answer->status, 400);
+}
+
 TEST_F(GatewayHttpTest, OneConnectionCarriesManyRequests) {
     HttpClient client;
     for (int i = 0; i < 5; ++i) {
