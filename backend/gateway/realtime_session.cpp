@@ -146,11 +146,11 @@ void RealtimeSession::clientBroadcast(const PhoenixMessage& message) {
     if (it == channels_.end() || !message.payload.is_object()) {
         return;
     }
-    const auto event = message.payload.find("event");
-    if (event == message.payload.end() || !event->is_string()) {
+    const nlohmann::ordered_json event = message.payload.value("event", nlohmann::ordered_json());
+    if (!event.is_string()) {
         return;
     }
-    hub_.relay(this, message.topic, event->get<std::string>(),
+    hub_.relay(this, message.topic, event.get<std::string>(),
                message.payload.value("payload", nlohmann::ordered_json::object()));
     if (it->second.ack) {
         reply(message, "ok", nlohmann::ordered_json::object());
