@@ -52,18 +52,8 @@ PgConnection::open(const std::string& conninfo, const std::string& role) {
 std::expected<void, std::string> PgConnection::setUp() {
     prepared_.clear();
     if (!role_.empty()) {
-        char* quoted = PQescapeIdentifier(connection_, role_.c_str(), role_.size());
-        if (!quoted) {
-            return std::unexpected(trimmed(PQerrorMessage(connection_)));
-        }
-        const std::string sql = std::string("SET ROLE ") + quoted;
-        PQfreemem(quoted);
-        PGresult* result = PQexec(connection_, sql.c_str());
-        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        const std::string error = ok ? std::string() : field(result, PG_DIAG_MESSAGE_PRIMARY);
-        PQclear(result);
-        if (!ok) {
-            return std::unexpected(error);
+        if (auto switched = executeNaming("SET ROLE ", role_); !switched) {
+            return switched;
         }
     }
     if (PQsetnonblocking(connection_, 1) != 0) {
@@ -83,11 +73,16 @@ void PgConnection::startNotifiers() {
 }
 
 std::expected<void, std::string> PgConnection::listen(const std::string& channel) {
-    char* quoted = PQescapeIdentifier(connection_, channel.c_str(), channel.size());
+    return executeNaming("LISTEN ", channel);
+}
+
+std::expected<void, std::string> PgConnection::executeNaming(const char* command,
+                                                             const std::string& identifier) {
+    char* quoted = PQescapeIdentifier(connection_, identifier.c_str(), identifier.size());
     if (!quoted) {
         return std::unexpected(trimmed(PQerrorMessage(connection_)));
     }
-    const std::string sql = std::string("LISTEN ") + quoted;
+    const std::string sql = std::string(command) + quoted;
     PQfreemem(quoted);
     // A plain PQexec is fine while nothing else is in flight.
     PGresult* result = PQexec(connection_, sql.c_str());

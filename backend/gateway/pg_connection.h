@@ -64,6 +64,9 @@ private:
 
     explicit PgConnection(pg_conn* connection, std::string conninfo, std::string role);
     [[nodiscard]] std::expected<void, std::string> setUp();
+    // Runs `command` followed by `identifier`, quoted as an SQL identifier.
+    [[nodiscard]] std::expected<void, std::string> executeNaming(const char* command,
+                                                                 const std::string& identifier);
     void startNotifiers();
     void onReadable();
     void onWritable();
