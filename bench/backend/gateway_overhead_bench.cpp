@@ -2,9 +2,19 @@
 // over one keep-alive connection, and straight to PostgreSQL with libpq (the
 // same function, as the same role), measured side by side in one run. Needs
 // the backend of tests/support/with-backend.sh.
+//
+// A third way sends the libpq calls through a relay that only copies bytes
+// between two loopback sockets: what one more process hop costs on this
+// machine before the gateway does any work at all.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QTcpSocket>
@@ -14,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -74,6 +85,97 @@ private:
     QTcpSocket socket_;
 };
 
+// Copies bytes both ways between the first client that connects and the
+// database, on its own thread, until either side closes.
+class ByteRelay {
+public:
+    ByteRelay(const QUrl& database) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ::listen(listener_, 1) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        target_.sin_family = AF_INET;
+        target_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        target_.sin_port = htons(static_cast<quint16>(database.port(5432)));
+        thread_ = std::jthread([this] { run(); });
+    }
+    ~ByteRelay() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+    }
+    [[nodiscard]] int port() const { return port_; }
+
+private:
+    void run() {
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (client < 0 ||
+            ::connect(server, reinterpret_cast<const sockaddr*>(&target_), sizeof target_) != 0) {
+            ::close(client);
+            ::close(server);
+            return;
+        }
+        const int on = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        char buffer[65536];
+        bool open = true;
+        while (open && ::poll(ends, 2, -1) > 0) {
+            for (int side = 0; side < 2 && open; ++side) {
+                if (ends[side].revents == 0) {
+                    continue;
+                }
+                const ssize_t got = ::read(ends[side].fd, buffer, sizeof buffer);
+                open =
+                    got > 0 && ::write(ends[1 - side].fd, buffer, static_cast<size_t>(got)) == got;
+            }
+        }
+        ::close(client);
+        ::close(server);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    sockaddr_in target_{};
+    std::jthread thread_;
+};
+
+using Connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
+
+// A connection as the anonymous role with the call prepared; `port`, when
+// given, replaces the database's.
+Connection openPrepared(int port = 0) {
+    const std::string portText = std::to_string(port);
+    const char* keywords[] = {"dbname", port ? "port" : nullptr, nullptr};
+    const char* values[] = {backend().databaseUrl.c_str(), portText.c_str(), nullptr};
+    Connection connection(PQconnectdbParams(keywords, values, 1), &PQfinish);
+    PQclear(PQexec(connection.get(), "SET ROLE anon"));
+    PQclear(PQprepare(connection.get(), "result",
+                      "SELECT public.get_universal_pos_sale_result($1, $2, $3)::text", 3, nullptr));
+    return connection;
+}
+
+// One prepared call; false when the database refused it.
+bool callPrepared(PGconn* connection, std::string& body) {
+    const char* values[3] = {backend().deviceId.c_str(), backend().deviceToken.c_str(),
+                             backend().key.c_str()};
+    PGresult* result = PQexecPrepared(connection, "result", 3, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+    if (ok) {
+        body.assign(PQgetvalue(result, 0, 0));
+    }
+    PQclear(result);
+    return ok;
+}
+
 QByteArray rpcRequest(const std::string& name, const nlohmann::ordered_json& arguments) {
     const std::string body = arguments.dump();
     std::string request = "POST /rest/v1/rpc/" + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
@@ -117,24 +219,21 @@ void recordOneSale() {
         body);
 }
 
-// Both ways in one benchmark, alternating in blocks of 100 calls so that
-// both see the same machine load; each iteration makes 1,000 calls each way.
-// The counters give the time per 1,000 calls of each way and their ratio.
+// All ways in one benchmark, taking turns in blocks of 100 calls so that
+// each sees the same machine load; each iteration makes 1,000 calls each
+// way. The counters give the time per 1,000 calls of each way and the ratios
+// to the direct calls.
 void BM_SaleResultGatewayVersusLibpq(benchmark::State& state) {
     recordOneSale();
     KeepAliveClient client;
-    std::unique_ptr<PGconn, decltype(&PQfinish)> connection(
-        PQconnectdb(backend().databaseUrl.c_str()), &PQfinish);
-    if (!client.open() || PQstatus(connection.get()) != CONNECTION_OK) {
+    const Connection direct = openPrepared();
+    const ByteRelay relay(QUrl(QString::fromStdString(backend().databaseUrl)));
+    const Connection relayed = openPrepared(relay.port());
+    if (!client.open() || PQstatus(direct.get()) != CONNECTION_OK ||
+        PQstatus(relayed.get()) != CONNECTION_OK) {
         state.SkipWithError("no backend; run through tests/support/with-backend.sh");
         return;
     }
-    // The same function as the same role, with a prepared statement.
-    PQclear(PQexec(connection.get(), "SET ROLE anon"));
-    PQclear(PQprepare(connection.get(), "result",
-                      "SELECT public.get_universal_pos_sale_result($1, $2, $3)::text", 3, nullptr));
-    const char* values[3] = {backend().deviceId.c_str(), backend().deviceToken.c_str(),
-                             backend().key.c_str()};
     const QByteArray request =
         rpcRequest("get_universal_pos_sale_result", {{"p_device_id", backend().deviceId},
                                                      {"p_device_token", backend().deviceToken},
@@ -142,45 +241,44 @@ void BM_SaleResultGatewayVersusLibpq(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::duration gatewayTime{};
     Clock::duration libpqTime{};
+    Clock::duration relayTime{};
     QByteArray gatewayBody;
     std::string libpqBody;
+    std::string relayBody;
+    const auto timed = [&state](Clock::duration& total, auto&& call) {
+        const auto started = Clock::now();
+        for (int i = 0; i < 100; ++i) {
+            if (!call()) {
+                state.SkipWithError("a call failed");
+                return false;
+            }
+        }
+        total += Clock::now() - started;
+        return true;
+    };
     for (auto _ : state) {
         for (int block = 0; block < callsPerIteration / 100; ++block) {
-            auto started = Clock::now();
-            for (int i = 0; i < 100; ++i) {
-                PGresult* result =
-                    PQexecPrepared(connection.get(), "result", 3, values, nullptr, nullptr, 0);
-                if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-                    PQclear(result);
-                    state.SkipWithError("database call failed");
-                    return;
-                }
-                libpqBody.assign(PQgetvalue(result, 0, 0));
-                PQclear(result);
+            if (!timed(libpqTime, [&] { return callPrepared(direct.get(), libpqBody); }) ||
+                !timed(gatewayTime, [&] { return client.post(request, gatewayBody); }) ||
+                !timed(relayTime, [&] { return callPrepared(relayed.get(), relayBody); })) {
+                return;
             }
-            libpqTime += Clock::now() - started;
-            started = Clock::now();
-            for (int i = 0; i < 100; ++i) {
-                if (!client.post(request, gatewayBody)) {
-                    state.SkipWithError("gateway call failed");
-                    return;
-                }
-            }
-            gatewayTime += Clock::now() - started;
         }
     }
-    if (gatewayBody.toStdString() != libpqBody) {
-        state.SkipWithError("the two ways answered differently");
+    if (gatewayBody.toStdString() != libpqBody || relayBody != libpqBody) {
+        state.SkipWithError("the ways answered differently");
         return;
     }
-    const double iterations = static_cast<double>(state.iterations());
-    const double gatewayMs =
-        std::chrono::duration<double, std::milli>(gatewayTime).count() / iterations;
-    const double libpqMs =
-        std::chrono::duration<double, std::milli>(libpqTime).count() / iterations;
-    state.counters["gateway_ms_per_1000"] = gatewayMs;
+    const auto perThousand = [&state](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() /
+               static_cast<double>(state.iterations());
+    };
+    const double libpqMs = perThousand(libpqTime);
+    state.counters["gateway_ms_per_1000"] = perThousand(gatewayTime);
     state.counters["libpq_ms_per_1000"] = libpqMs;
-    state.counters["ratio"] = gatewayMs / libpqMs;
+    state.counters["relay_ms_per_1000"] = perThousand(relayTime);
+    state.counters["ratio"] = perThousand(gatewayTime) / libpqMs;
+    state.counters["relay_ratio"] = perThousand(relayTime) / libpqMs;
 }
 
 BENCHMARK(BM_SaleResultGatewayVersusLibpq)

@@ -211,6 +211,11 @@ public:
                 std::printf("ratio %s / plain = %.3f\n", name.c_str(),
                             time.value / plain->second.value);
         }
+        // The least any encrypted round trip can cost here: the plain file
+        // work plus sealing and opening the bytes once, nothing else.
+        if (const auto cipher = m_times.find("BM_Part_SealAndOpen"); cipher != m_times.end())
+            std::printf("ratio (plain + seal and open) / plain = %.3f\n",
+                        (plain->second.value + cipher->second.value) / plain->second.value);
     }
 
 private:
