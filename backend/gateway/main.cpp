@@ -1,19 +1,10 @@
 #include "gateway/config.h"
 #include "gateway/gateway.h"
+#include "gateway/stop_signals.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
 #include <QTextStream>
-
-#include <csignal>
-
-namespace {
-
-void quitOnSignal(int) {
-    QCoreApplication::quit();
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     // The plain Unix event dispatcher costs less per turn than the GLib one,
@@ -23,6 +14,11 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("revodivi-gateway"));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    const revodivi::gateway::StopSignals stopSignals;
+    if (!stopSignals.installed()) {
+        err << "revodivi-gateway: cannot handle the stop signals\n";
+        return 1;
+    }
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
@@ -54,7 +50,5 @@ int main(int argc, char* argv[]) {
             (void)portFile.commit();
         }
     }
-    std::signal(SIGTERM, quitOnSignal);
-    std::signal(SIGINT, quitOnSignal);
     return QCoreApplication::exec();
 }

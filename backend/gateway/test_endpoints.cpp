@@ -29,11 +29,17 @@ TestEndpoints::TestEndpoints(FaultInjector& faults, RealtimeHub& hub, const RpcH
     , defaultTopic_(std::move(defaultTopic)) {}
 
 HttpResponse TestEndpoints::handle(const HttpRequest& request, const QByteArray& subPath) {
-    if (subPath == "faults") {
-        return faults(request);
-    }
-    if (subPath == "broadcast" && request.method == "POST") {
-        return broadcast(request);
+    // The bodies are read with the JSON library's typed accessors; a member
+    // of the wrong type is the caller's mistake, not the gateway's end.
+    try {
+        if (subPath == "faults") {
+            return faults(request);
+        }
+        if (subPath == "broadcast" && request.method == "POST") {
+            return broadcast(request);
+        }
+    } catch (const nlohmann::json::exception&) {
+        return badRequest("a member has the wrong type");
     }
     if (subPath == "stats" && request.method == "GET") {
         return stats();

@@ -78,6 +78,22 @@ TEST_F(FaultInjectionTest, DelayHoldsTheCallAndRateOneHitsEveryCall) {
     EXPECT_EQ(admin("POST", "faults", {{"fault", "explode"}}).status, 400);
 }
 
+TEST_F(FaultInjectionTest, MembersOfTheWrongTypeAreRefusedAndTheGatewayStaysUp) {
+    const std::vector<std::pair<std::string, Json>> requests = {
+        {"faults", {{"fault", "unavailable"}, {"procedure", 7}}},
+        {"faults", {{"fault", "unavailable"}, {"count", "two"}}},
+        {"faults", {{"fault", true}}},
+        {"broadcast", {{"topic", 1}}},
+        {"broadcast", {{"event", Json::array()}}},
+        {"broadcast", {{"form", nullptr}}},
+    };
+    for (const auto& [what, body] : requests) {
+        EXPECT_EQ(admin("POST", what, body).status, 400) << what << ' ' << body.dump();
+    }
+    EXPECT_EQ(admin("GET", "faults").json()["faults"], Json::array());
+    EXPECT_EQ(call("get_universal_pos_sale_result", reg.args({{"p_key", "k"}})).status, 200);
+}
+
 TEST_F(FaultInjectionTest, TestEndpointsNeedTheKey) {
     HttpClient client;
     const auto answer = client.request("GET", "/__revodivi/stats");
