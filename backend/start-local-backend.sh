@@ -277,9 +277,18 @@ SQL
   outputs+=("REVODIVI_PAIR_CODE=$(new_pair_code "Front counter" "12 hours")")
 fi
 
+# The files are sourced by shells: each value is quoted as the shell reads it
+# back (a plain value stays as it is), so a directory name with a space or a
+# "$" cannot break or run anything.
+write_env() {
+  local line
+  for line in "${outputs[@]}"; do
+    printf '%s=%q\n' "${line%%=*}" "${line#*=}"
+  done
+}
 umask 077
-printf '%s\n' "${outputs[@]}" >"$state_dir/backend.env"
-[ -n "$env_file" ] && printf '%s\n' "${outputs[@]}" >"$env_file"
+write_env >"$state_dir/backend.env"
+[ -n "$env_file" ] && write_env >"$env_file"
 umask 022
 trap - EXIT
 
