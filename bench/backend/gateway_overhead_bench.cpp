@@ -4,8 +4,8 @@
 // the backend of tests/support/with-backend.sh.
 //
 // A third way sends the libpq calls through a relay that only copies bytes
-// between two loopback sockets: what one more process hop costs on this
-// machine before the gateway does any work at all.
+// between two loopback sockets on a thread of its own: what one more hop costs
+// on this machine before a gateway does any work at all.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
