@@ -89,7 +89,7 @@ private:
 // database, on its own thread, until either side closes.
 class ByteRelay {
 public:
-    ByteRelay(const QUrl& database) {
+    explicit ByteRelay(const QUrl& database) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
