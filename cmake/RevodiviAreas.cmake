@@ -1,6 +1,6 @@
 # Adds each listed directory that has a CMakeLists.txt. Areas appear as they
 # are built, so the tree stays configurable while one is still missing.
-# REVODIVI_SKIP_AREAS (a list of area paths, e.g. "revodivi/domain") leaves
+# REVODIVI_SKIP_AREAS (a list of area paths, e.g. "terminal/domain") leaves
 # areas out of a developer's build tree while they are being reworked.
 set(REVODIVI_SKIP_AREAS "" CACHE STRING "Area directories to leave out of this build tree")
 

@@ -8,7 +8,7 @@ find_package(PostgreSQL REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(XTST IMPORTED_TARGET xtst x11)
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Concurrent Test HttpServer)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Concurrent Test HttpServer Svg)
 find_package(QCoro6 0.8 REQUIRED COMPONENTS Core Network WebSockets)
 find_package(Qt6Keychain REQUIRED)
 qcoro_enable_coroutines()

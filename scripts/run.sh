@@ -11,9 +11,9 @@ cmake --build --preset dev -j "$(nproc)" --target revodivi revodivi-ctl revodivi
 
 if [ -z "${REVODIVI_BACKEND_URL:-}" ]; then
   state_dir=$(mktemp -d "${TMPDIR:-/tmp}/revodivi-local-backend.XXXXXX")
-  backend/start-local-backend.sh --gateway build/dev/backend/revodivi-gateway \
+  server/start-local-backend.sh --gateway build/dev/server/revodivi-gateway \
     --background --state-dir "$state_dir"
-  trap 'backend/start-local-backend.sh --stop "$state_dir" >/dev/null 2>&1' EXIT
+  trap 'server/start-local-backend.sh --stop "$state_dir" >/dev/null 2>&1' EXIT
   set -a
   # shellcheck disable=SC1091
   . "$state_dir/backend.env"
@@ -22,7 +22,7 @@ if [ -z "${REVODIVI_BACKEND_URL:-}" ]; then
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1440x900x24 +extension RECORD" build/dev/src/revodivi "$@"
+  xvfb-run -a -s "-screen 0 1440x900x24 +extension RECORD" build/dev/host/revodivi "$@"
 else
-  build/dev/src/revodivi "$@"
+  build/dev/host/revodivi "$@"
 fi

@@ -5,7 +5,7 @@
 #
 #   with-backend.sh --gateway PATH COMMAND [ARGUMENT...]
 #
-# The command sees (see backend/README.md):
+# The command sees (see server/README.md):
 #   REVODIVI_BACKEND_URL         gateway base URL, ending in "/"
 #   REVODIVI_ANON_KEY            anonymous key the gateway accepts
 #   REVODIVI_PAIR_CODE           a fresh pair code of the demo merchant
@@ -18,7 +18,7 @@
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-start_script=$here/../../backend/start-local-backend.sh
+start_script=$here/../../server/start-local-backend.sh
 
 gateway=${REVODIVI_GATEWAY_BIN:-}
 if [ "${1:-}" = "--gateway" ]; then
@@ -41,6 +41,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# The start script tries PostgreSQL again on another port when the one it
+# chose was taken meanwhile (several suites start backends at once); when
+# the server still does not start, its output carries the server's own log.
 if ! "$start_script" --gateway "$gateway" --port 0 --test-mode --pair-device --background \
      --state-dir "$state_dir" >"$scratch/start.out" 2>&1; then
   echo "with-backend.sh: the backend did not start:" >&2

@@ -1,0 +1,5 @@
+#include "host/ctl.h"
+
+int main(int argc, char** argv) {
+    return revodivi::host::runCtl(argc, argv);
+}

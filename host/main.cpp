@@ -1,0 +1,5 @@
+#include "host/run.h"
+
+int main(int argc, char** argv) {
+    return revodivi::host::run(argc, argv);
+}

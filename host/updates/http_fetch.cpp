@@ -1,0 +1,112 @@
+#include "host/updates/http_fetch.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace revodivi::host {
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+bool isSuccess(int status) {
+    return status >= 200 && status <= 299;
+}
+
+} // namespace
+
+bool hasHeader(const HttpHeaders& headers, const QByteArray& name) {
+    return std::ranges::any_of(headers, [&name](const auto& header) {
+        return header.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QCoro::Task<std::expected<HttpGetResult, QString>>
+httpGet(QNetworkAccessManager& network, HttpGetRequest request, HttpBodyObserver observer) {
+    QNetworkRequest networkRequest(request.url);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(networkRequest));
+    // Owns the connections below, so none can reach this frame once it ends.
+    QObject context;
+    HttpGetResult result;
+    bool timedOut = false;
+    bool started = false;
+    bool refused = false;
+
+    // Headers are final once the first body bytes arrive (redirects are
+    // behind us by then) or when the reply ends without a body.
+    const auto start = [&]() {
+        if (started || refused)
+            return started;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!isSuccess(result.status)) {
+            refused = true;
+            return false;
+        }
+        started = true;
+        if (observer.started) {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            observer.started(length.isValid() ? std::optional<qint64>(length.toLongLong())
+                                              : std::nullopt);
+        }
+        return true;
+    };
+    const auto take = [&]() {
+        if (!start()) {
+            reply->readAll();
+            return;
+        }
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        result.body.append(chunk);
+        if (observer.chunk)
+            observer.chunk(chunk.size());
+    };
+
+    QTimer limit;
+    if (request.timeout) {
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &context, [&]() {
+            timedOut = true;
+            // Queued: aborting finishes the reply at once, and this frame must
+            // not end while the timer is still delivering its signal.
+            QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+        });
+        limit.start(*request.timeout);
+    }
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, take);
+
+    co_await reply.get();
+    limit.stop();
+
+    if (timedOut)
+        co_return std::unexpected(QString::fromUtf8(kUpdateRequestTimedOut));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        co_return std::unexpected(
+            QStringLiteral("The update request failed: %1").arg(reply->errorString()));
+    if (refused || !isSuccess(status.toInt())) {
+        co_return HttpGetResult{.status = status.toInt(), .body = {}};
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        co_return std::unexpected(
+            QStringLiteral("The update request failed: %1").arg(reply->errorString()));
+    take();
+    start();
+    co_return result;
+}
+
+} // namespace revodivi::host

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "host/updates/release_manifest.h"
+#include "host/updates/update_config.h"
+#include "host/updates/update_types.h"
+
+#include <QByteArray>
+#include <qcoro/qcorotask.h>
+
+#include <expected>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace revodivi::host {
+
+inline constexpr auto kUpdateEndpointStatusFailed =
+    "update endpoint did not respond with a successful status code";
+
+/// A newer release and the archive of this platform.
+struct FoundRelease {
+    ReleaseManifest manifest;
+    PlatformRelease release;
+};
+
+/// The User-Agent of every updater request: the component and its version.
+[[nodiscard]] QByteArray updaterUserAgent(const QString& currentVersion);
+
+/// `headers` with "Accept" (unless the caller set one) and the User-Agent
+/// first, so the caller's own headers win.
+[[nodiscard]] HttpHeaders updaterHeaders(const QByteArray& accept, const QString& currentVersion,
+                                         const HttpHeaders& headers);
+
+/// Asks the endpoint for the manifest. None when the endpoint answers 204 or
+/// offers a release that is not strictly newer than the running one.
+[[nodiscard]] QCoro::Task<std::expected<std::optional<FoundRelease>, QString>>
+checkForRelease(QNetworkAccessManager& network, UpdaterConfig config, CheckOptions options);
+
+} // namespace revodivi::host

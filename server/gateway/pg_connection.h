@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+class QSocketNotifier;
+struct pg_conn;
+struct pg_result;
+
+namespace revodivi::gateway {
+
+// What a statement answered: the first column of its first row, or the
+// database error.
+struct PgOutcome {
+    bool ok = false;
+    bool null = true;
+    std::string value;
+    std::string sqlState;
+    std::string message;
+    std::string detail;
+    std::string hint;
+};
+
+struct PgQuery {
+    std::string statementName; // prepared once per connection
+    std::string sql;
+    std::string parameter; // the one text parameter
+};
+
+// One libpq connection driven by the Qt event loop: statements are sent
+// without blocking and answered through a callback; notifications of
+// LISTEN channels arrive as a signal.
+class PgConnection : public QObject {
+    Q_OBJECT
+
+public:
+    using Callback = std::function<void(PgOutcome)>;
+
+    ~PgConnection() override;
+
+    // Connects (blocking; done at start-up) and takes the given role for the
+    // whole session.
+    [[nodiscard]] static std::expected<std::unique_ptr<PgConnection>, std::string>
+    open(const std::string& conninfo, const std::string& role);
+
+    // Runs a statement; the connection must be idle.
+    void execute(PgQuery query, Callback done);
+    [[nodiscard]] bool busy() const { return m_phase != Phase::Idle; }
+    // Subscribes to a notification channel (blocking; before any statement).
+    [[nodiscard]] std::expected<void, std::string> listen(const std::string& channel);
+
+signals:
+    void becameIdle();
+    void notified(QString channel, QByteArray payload);
+    void lostConnection();
+
+private:
+    enum class Phase { Idle, Preparing, Executing };
+
+    explicit PgConnection(pg_conn* connection, std::string conninfo, std::string role);
+    [[nodiscard]] std::expected<void, std::string> setUp();
+    // Runs `command` followed by `identifier`, quoted as an SQL identifier.
+    [[nodiscard]] std::expected<void, std::string> executeNaming(const char* command,
+                                                                 const std::string& identifier);
+    void startNotifiers();
+    void onReadable();
+    void onWritable();
+    void flush();
+    void sendExecute();
+    void finishPhase();
+    void fail(std::string sqlState, std::string message);
+    void deliver(PgOutcome outcome);
+    [[nodiscard]] bool ensureConnected();
+
+    pg_conn* m_connection;
+    std::string m_conninfo;
+    std::string m_role;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    std::unordered_set<std::string> m_prepared;
+    Phase m_phase = Phase::Idle;
+    PgQuery m_query;
+    Callback m_callback;
+    pg_result* m_lastResult = nullptr;
+};
+
+} // namespace revodivi::gateway

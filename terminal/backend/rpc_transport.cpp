@@ -1,0 +1,108 @@
+#include "terminal/backend/rpc_transport.h"
+
+#include "revodivi/build_settings.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace revodivi::backend {
+
+namespace {
+
+bool isSuccess(int status) {
+    return status >= 200 && status < 300;
+}
+
+BackendError errorFromBody(const QByteArray& body) {
+    const Json parsed =
+        Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (parsed.is_object()) {
+        BackendError error = parsed.get<BackendError>();
+        return error;
+    }
+    return BackendError{.code = {}, .message = body.toStdString(), .details = {}, .hint = {}};
+}
+
+} // namespace
+
+RpcTransport::RpcTransport(QNetworkAccessManager& network, const QString& baseUrl, QString anonKey)
+    : m_network(network)
+    , m_base(baseUrl.endsWith(QLatin1Char('/')) ? baseUrl : baseUrl + QLatin1Char('/'))
+    , m_anonKey(std::move(anonKey)) {}
+
+QUrl RpcTransport::procedureUrl(const QString& procedure) const {
+    return QUrl(m_base + QStringLiteral("rest/v1/rpc/") + procedure);
+}
+
+BackendResult<RpcAnswer> interpretAnswer(int httpStatus, const QByteArray& body) {
+    if (httpStatus == 404) {
+        // PostgREST answers an empty set this way from some procedures.
+        const Json parsed =
+            Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+        if (body.trimmed().isEmpty())
+            return RpcAnswer{Json(nullptr)};
+        if (parsed.is_array())
+            return RpcAnswer{parsed};
+    }
+    if (!isSuccess(httpStatus))
+        return std::unexpected(errorFromBody(body));
+    if (body.trimmed().isEmpty())
+        return RpcAnswer{Json(nullptr)};
+    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (parsed.is_discarded())
+        return std::unexpected(
+            transportFailure("The backend answered with a body that is not JSON"));
+    return RpcAnswer{std::move(parsed)};
+}
+
+QCoro::Task<BackendResult<RpcAnswer>>
+RpcTransport::call(QString procedure, Json parameters,
+                   std::optional<std::chrono::milliseconds> timeLimit) const {
+    QNetworkRequest request(procedureUrl(procedure));
+    const QByteArray key = m_anonKey.toUtf8();
+    request.setRawHeader("apikey", key);
+    request.setRawHeader("Authorization", "Bearer " + key);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Content-Profile", "public");
+    request.setRawHeader("X-Client-Info", QByteArray("revodivi-terminal/") + build::kVersion);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+
+    // Text that is not valid UTF-8 is replaced rather than failing the call.
+    const std::string body = parameters.dump(-1, ' ', false, Json::error_handler_t::replace);
+    QNetworkReply* const reply = m_network.post(request, QByteArray::fromStdString(body));
+    // The limit covers the whole exchange, not just a silence between bytes.
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    if (timeLimit) {
+        // The reply is the connection's context: the slot never outlives it.
+        QObject::connect(&limit, &QTimer::timeout, reply, [reply, &timedOut] {
+            timedOut = true;
+            reply->abort();
+        });
+        limit.start(*timeLimit);
+    }
+    co_await qCoro(reply).waitForFinished();
+    limit.stop();
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
+        reply, [](QNetworkReply* finished) { finished->deleteLater(); });
+
+    if (timedOut)
+        co_return std::unexpected(transportFailure("The backend did not answer within " +
+                                                   std::to_string(timeLimit->count()) + " ms"));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        co_return std::unexpected(transportFailure(reply->errorString().toStdString()));
+    co_return interpretAnswer(status.toInt(), reply->readAll());
+}
+
+QNetworkAccessManager& sharedNetworkAccess() {
+    static QNetworkAccessManager* network = new QNetworkAccessManager;
+    return *network;
+}
+
+} // namespace revodivi::backend

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "terminal/backend/backend_client.h"
+
+namespace revodivi::ui {
+
+/// The remote procedures the register itself calls (the sale queue and the
+/// offer attempts reach the backend through their own seams). Failures are
+/// BackendError values; the register maps them to its own texts.
+class RegisterBackend {
+public:
+    virtual ~RegisterBackend() = default;
+
+    [[nodiscard]] virtual QCoro::Task<backend::BackendResult<backend::DeviceCredentials>>
+    pairDevice(QString pairCode) = 0;
+    [[nodiscard]] virtual QCoro::Task<backend::BackendResult<domain::BootstrapData>>
+    fetchBootstrap(backend::DeviceCredentials credentials) = 0;
+    [[nodiscard]] virtual QCoro::Task<backend::BackendResult<std::vector<domain::Customer>>>
+    searchCustomers(backend::DeviceCredentials credentials, QString query,
+                    std::optional<QString> afterId) = 0;
+};
+
+/// The register's procedures over the real backend client.
+class ClientRegisterBackend final : public RegisterBackend {
+public:
+    explicit ClientRegisterBackend(const backend::BackendClient& client)
+        : m_client(client) {}
+
+    QCoro::Task<backend::BackendResult<backend::DeviceCredentials>>
+    pairDevice(QString pairCode) override {
+        return m_client.pairDevice(std::move(pairCode));
+    }
+    QCoro::Task<backend::BackendResult<domain::BootstrapData>>
+    fetchBootstrap(backend::DeviceCredentials credentials) override {
+        return m_client.fetchBootstrap(std::move(credentials));
+    }
+    QCoro::Task<backend::BackendResult<std::vector<domain::Customer>>>
+    searchCustomers(backend::DeviceCredentials credentials, QString query,
+                    std::optional<QString> afterId) override {
+        return m_client.searchCustomers(std::move(credentials), std::move(query),
+                                        std::move(afterId));
+    }
+
+private:
+    const backend::BackendClient& m_client;
+};
+
+} // namespace revodivi::ui

@@ -1,0 +1,727 @@
+#include "terminal/ui/controller/register_controller.h"
+
+#include "core/scheduler.h"
+#include "terminal/platform/reachability.h"
+#include "terminal/platform/window_focus.h"
+#include "terminal/state/catalogue_cache.h"
+#include "terminal/state/credential_access.h"
+#include "terminal/state/draft_store.h"
+#include "terminal/state/host_bridge.h"
+#include "terminal/state/offer_attempt_store.h"
+#include "terminal/state/sale_queue.h"
+#include "terminal/ui/controller/demo_data.h"
+#include "terminal/ui/controller/locale_store.h"
+#include "terminal/ui/controller/register_backend.h"
+#include "terminal/ui/text/register_texts.h"
+
+#include <algorithm>
+
+namespace revodivi::ui {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLoopPeriod = 15000ms;
+constexpr qsizetype kMaxPairCodeLength = 14;
+constexpr qsizetype kPairCodeCharacters = 12;
+
+/// Field changes that the draft autosave follows.
+constexpr RegisterFields kDraftFields =
+    RegisterFields(RegisterField::credentials) | RegisterField::demoMode |
+    RegisterField::restored | RegisterField::basket | RegisterField::customer |
+    RegisterField::discountInput | RegisterField::useReserved | RegisterField::manualItem |
+    RegisterField::lookup | RegisterField::offerCode | RegisterField::locale;
+
+/// Field changes that start the catalogue refresh and restart the flush loop.
+constexpr RegisterFields kConnectionFields = RegisterFields(RegisterField::credentials) |
+                                             RegisterField::demoMode | RegisterField::online |
+                                             RegisterField::locale;
+
+/// Messages shown in the error style.
+constexpr TextKey kErrorMessages[] = {
+    TextKey::discountUnconfirmed,   TextKey::retryUnconfirmed,     TextKey::discountLimitError,
+    TextKey::discountDailyError,    TextKey::discountBalanceError, TextKey::discountRefreshError,
+    TextKey::discountDisabledError, TextKey::discountTotalError,   TextKey::discountInvalidError,
+    TextKey::invalidSale,           TextKey::storageFailed,
+};
+
+/// Starts a flow whose outcome nobody awaits; it finishes on its own.
+template <typename T>
+void launch(QCoro::Task<T>&& task) {
+    QCoro::Task<T> detached = std::move(task);
+}
+
+} // namespace
+
+std::string_view windowStateWord(WindowState state) {
+    switch (state) {
+    case WindowState::Expanded:
+        return "expanded";
+    case WindowState::Compact:
+        return "compact";
+    case WindowState::HiddenLeft:
+        return "hidden-left";
+    case WindowState::HiddenRight:
+        return "hidden-right";
+    }
+    return "expanded";
+}
+
+ScannerStatus scannerStatusFromWord(std::string_view word) {
+    if (word == "ready")
+        return ScannerStatus::Ready;
+    if (word == "permission_required")
+        return ScannerStatus::PermissionRequired;
+    if (word == "restart_required")
+        return ScannerStatus::RestartRequired;
+    return ScannerStatus::Unavailable;
+}
+
+class RegisterController::Batch {
+public:
+    explicit Batch(RegisterController& controller)
+        : m_controller(controller) {
+        ++m_controller.m_batchDepth;
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    ~Batch() {
+        if (--m_controller.m_batchDepth == 0)
+            m_controller.endOfBatch();
+    }
+
+private:
+    RegisterController& m_controller;
+};
+
+RegisterController::RegisterController(RegisterServices services, QObject* parent)
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_flushTimer(m_services.scheduler),
+      m_customerTimer(m_services.scheduler) {
+    m_state.online = m_services.reachability.isOnline();
+    connect(&m_services.reachability, &platform::Reachability::onlineChanged, this,
+            &RegisterController::setOnline);
+    connect(&m_services.focus, &platform::WindowFocus::focusGained, this,
+            &RegisterController::onFocusGained);
+}
+
+RegisterController::~RegisterController() = default;
+
+// ---------------------------------------------------------------------------
+// Change notification
+
+void RegisterController::mark(RegisterFields fields) {
+    m_pending |= fields;
+    if (m_batchDepth == 0)
+        endOfBatch();
+}
+
+void RegisterController::endOfBatch() {
+    // Reactions may change fields again; each round notifies what it changed.
+    while (m_pending) {
+        const RegisterFields fields = m_pending;
+        m_pending = {};
+        ++m_batchDepth;
+        emit changed(fields);
+        react(fields);
+        --m_batchDepth;
+    }
+}
+
+void RegisterController::react(RegisterFields fields) {
+    if (fields & RegisterField::locale)
+        applyLocale(m_state.locale);
+    if (fields & kConnectionFields) {
+        launch(refreshCatalogue());
+        restartFlushLoop();
+    }
+    if (fields & (RegisterFields(RegisterField::credentials) | RegisterField::online |
+                  RegisterField::customer))
+        restartCustomerLoop();
+    if (fields & kDraftFields)
+        launch(saveDraft());
+}
+
+void RegisterController::applyLocale(Locale locale) {
+    // The views set the direction; the choice is stored here.
+    m_services.localeStore.write(QString::fromLatin1(localeWord(locale)));
+}
+
+// ---------------------------------------------------------------------------
+// Derived values
+
+bool RegisterController::saleOpen() const {
+    return m_state.offerCode.has_value() || !m_state.basket.empty() || m_state.lookupBusy() ||
+           m_state.actionLock || !m_state.manualName.empty() || !m_state.manualPrice.empty();
+}
+
+bool RegisterController::canInstall() const {
+    return !saleOpen() && !m_state.pairingBusy && !m_state.storageLocked && m_state.restored &&
+           !credentialsLoading(m_state.credentials) && m_state.queueCount == 0 &&
+           !m_state.historyOpen && !m_state.recoveryOpen && !m_state.historyLoading &&
+           !m_state.reversalTarget.has_value();
+}
+
+ConnectionStatus RegisterController::connectionStatus() const {
+    return ui::connectionStatus(m_state);
+}
+
+Tone RegisterController::connectionTone() const {
+    return ui::connectionTone(connectionStatus());
+}
+
+ConnectionTexts RegisterController::connectionTexts() const {
+    return ui::connectionTexts(m_state);
+}
+
+bool RegisterController::canUnpair() const {
+    return !m_state.offerCode.has_value() && !m_state.actionLock;
+}
+
+bool RegisterController::canPair() const {
+    if (credentialsLoading(m_state.credentials) || m_state.pairingBusy)
+        return false;
+    QString characters = m_state.pairCode;
+    characters.remove(u'-');
+    return characters.size() == kPairCodeCharacters;
+}
+
+bool RegisterController::messageIsError() const {
+    if (!m_state.message)
+        return false;
+    return std::ranges::any_of(kErrorMessages, [this](TextKey key) {
+        return *m_state.message == text(m_state.locale, key);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void RegisterController::start() {
+    {
+        Batch batch(*this);
+        const std::optional<QString> stored = m_services.localeStore.read();
+        m_state.locale = localeFromStored(stored.value_or(QString()).toStdString());
+        if (hostPresent() && m_services.appVersion)
+            m_state.appVersion = m_services.appVersion();
+        // A first start stores "en", and the direction follows the locale.
+        mark(RegisterFields(RegisterField::locale) | RegisterField::appVersion);
+    }
+    launch(restoreRegister());
+}
+
+QCoro::Task<> RegisterController::restoreRegister() {
+    // 1. Credentials and queue side by side.
+    auto credentialsLoad = m_services.credentials.loadCredentials();
+    auto queueLoad = m_services.queue.list();
+    const auto credentials = co_await std::move(credentialsLoad);
+    const auto queue = co_await std::move(queueLoad);
+
+    // 2. The draft, for these credentials only.
+    std::optional<state::StoreResult<std::optional<state::RegisterDraft>>> draft;
+    if (credentials && queue)
+        draft = co_await m_services.drafts.loadDraft(*credentials);
+
+    Batch batch(*this);
+    if (!credentials || !queue || !draft || !*draft) {
+        // 4. Any failure locks storage for this run.
+        m_state.storageLocked = true;
+        m_state.credentials = CredentialsAbsent{};
+        m_state.message = text(m_state.locale, TextKey::storageFailed);
+        mark(RegisterFields(RegisterField::storageLocked) | RegisterField::credentials |
+             RegisterField::message);
+        co_return;
+    }
+
+    // 3. Apply in one step.
+    m_state.savedSales = *queue;
+    m_state.queueCount = static_cast<int>(queue->size());
+    if (*credentials) {
+        m_state.credentials = **credentials;
+        m_state.merchantName = (*credentials)->merchantName;
+    } else {
+        m_state.credentials = CredentialsAbsent{};
+        m_state.merchantName.reset();
+    }
+    RegisterFields fields = RegisterFields(RegisterField::savedSales) | RegisterField::credentials |
+                            RegisterField::merchantName | RegisterField::restored;
+    if (const std::optional<state::RegisterDraft>& restored = **draft) {
+        m_state.basket = restored->basket;
+        m_state.customer = restored->customer;
+        m_state.discountInput = restored->discountInput;
+        m_state.useReserved = restored->useReserved;
+        m_state.manualName = restored->manualName;
+        m_state.manualPrice = restored->manualPrice;
+        m_state.lookup = restored->lookup;
+        m_state.offerCode = restored->offerCode;
+        fields |= RegisterFields(RegisterField::basket) | RegisterField::customer |
+                  RegisterField::discountInput | RegisterField::useReserved |
+                  RegisterField::manualItem | RegisterField::lookup | RegisterField::offerCode;
+    }
+    m_state.restored = true;
+    mark(fields);
+}
+
+// ---------------------------------------------------------------------------
+// Catalogue
+
+QCoro::Task<> RegisterController::refreshCatalogue() {
+    const std::uint64_t run = ++m_catalogueRun; // a newer run drops this one's answer
+
+    // 1. Demo data.
+    if (m_state.demoMode) {
+        Batch batch(*this);
+        m_state.currency = "USD";
+        m_state.products = sampleProducts();
+        m_state.rule = sampleRule();
+        m_state.verification = Verification::Idle;
+        mark(RegisterFields(RegisterField::catalogue) | RegisterField::verification);
+        co_return;
+    }
+    // 2. No credentials, no catalogue.
+    const auto* present = presentCredentials(m_state.credentials);
+    if (present == nullptr) {
+        Batch batch(*this);
+        m_state.currency.reset();
+        m_state.products.clear();
+        m_state.rule = emptyRule();
+        m_state.verification = Verification::Idle;
+        mark(RegisterFields(RegisterField::catalogue) | RegisterField::verification);
+        co_return;
+    }
+    const backend::DeviceCredentials credentials = *present;
+
+    {
+        Batch batch(*this);
+        // 3. The cached catalogue first.
+        const std::optional<domain::BootstrapData> cached =
+            m_services.catalogue.readCatalogueCache(credentials);
+        if (cached) {
+            m_state.currency = cached->merchant.currency;
+            m_state.products = cached->products;
+            m_state.rule = cached->rule;
+            m_state.merchantActive = cached->merchant.active;
+        } else {
+            m_state.currency.reset();
+            m_state.products.clear();
+            m_state.rule = emptyRule();
+        }
+        mark(RegisterFields(RegisterField::catalogue) | RegisterField::merchantActive |
+             RegisterField::verification);
+
+        // 4. Offline: the cache is all there is.
+        if (!m_state.online) {
+            if (!cached) {
+                m_state.message = text(m_state.locale, TextKey::currencyUnavailable);
+                mark(RegisterField::message);
+            }
+            m_state.verification = Verification::Idle;
+            co_return;
+        }
+        // 5. Ask the backend.
+        m_state.verification = Verification::Checking;
+    }
+    const auto answer = co_await m_services.backend.fetchBootstrap(credentials);
+    if (run != m_catalogueRun)
+        co_return;
+
+    if (!answer) {
+        // 7. The cached values stay in force.
+        Batch batch(*this);
+        m_state.verification = Verification::Failed;
+        m_state.message = text(m_state.locale, TextKey::connectionError);
+        mark(RegisterFields(RegisterField::verification) | RegisterField::message);
+        co_return;
+    }
+    // 6. The fresh catalogue.
+    {
+        Batch batch(*this);
+        m_services.catalogue.writeCatalogueCache(credentials, *answer);
+        m_state.currency = answer->merchant.currency;
+        m_state.merchantActive = answer->merchant.active;
+        m_state.products = answer->products;
+        m_state.rule = answer->rule;
+        m_state.merchantName = answer->merchant.name;
+        m_state.verification = Verification::Connected;
+        mark(RegisterFields(RegisterField::catalogue) | RegisterField::merchantActive |
+             RegisterField::merchantName | RegisterField::verification);
+    }
+    const auto* current = presentCredentials(m_state.credentials);
+    if (current != nullptr && current->merchantName != answer->merchant.name) {
+        // The in-memory record stays as it is, so this is repeated at every
+        // successful refresh until the next start; a failure is ignored.
+        backend::DeviceCredentials renamed = *current;
+        renamed.merchantName = answer->merchant.name;
+        (void)co_await m_services.credentials.saveCredentials(renamed);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Draft autosave
+
+QCoro::Task<state::StoreResult<void>> RegisterController::saveDraft() {
+    // 1. Skipped while unpaired, in demo mode, before the restore, or while a
+    // flow holds the lock (that flow clears or saves the draft itself).
+    const auto* credentials = presentCredentials(m_state.credentials);
+    if (credentials == nullptr || m_state.demoMode || !m_state.restored || m_state.actionLock)
+        co_return state::StoreResult<void>();
+
+    // 2. Write what is on screen now.
+    const state::RegisterDraft draft{.merchantId = credentials->merchantId,
+                                     .deviceId = credentials->deviceId,
+                                     .basket = m_state.basket,
+                                     .customer = m_state.customer,
+                                     .discountInput = m_state.discountInput,
+                                     .useReserved = m_state.useReserved,
+                                     .manualName = m_state.manualName,
+                                     .manualPrice = m_state.manualPrice,
+                                     .lookup = m_state.lookup,
+                                     .offerCode = m_state.offerCode};
+    state::StoreResult<void> written = co_await m_services.drafts.writeDraft(draft);
+    // 3. A failure locks storage.
+    if (!written)
+        lockStorage();
+    co_return written;
+}
+
+void RegisterController::lockStorage() {
+    m_state.storageLocked = true;
+    m_state.message = text(m_state.locale, TextKey::storageFailed);
+    mark(RegisterFields(RegisterField::storageLocked) | RegisterField::message);
+}
+
+// ---------------------------------------------------------------------------
+// Saved-sales flush loop
+
+void RegisterController::restartFlushLoop() {
+    ++m_flushLoop;
+    m_flushTimer.stop();
+    m_flushActive = presentCredentials(m_state.credentials) != nullptr && m_state.online &&
+                    !m_state.demoMode;
+    if (!m_flushActive)
+        return;
+    m_flushTimer.start(kLoopPeriod, [this] { launch(flushSavedSales()); });
+    launch(flushSavedSales());
+}
+
+QCoro::Task<> RegisterController::flushSavedSales() {
+    if (m_flushing || !m_flushActive || m_state.actionLock)
+        co_return;
+    const auto* present = presentCredentials(m_state.credentials);
+    if (present == nullptr)
+        co_return;
+    const backend::DeviceCredentials credentials = *present;
+    const std::uint64_t loop = m_flushLoop;
+
+    m_flushing = true;
+    const auto flushed = co_await m_services.queue.flush(credentials);
+    if (flushed && loop == m_flushLoop)
+        co_await refreshSavedSales();
+    m_flushing = false;
+    if (!flushed && loop == m_flushLoop) {
+        Batch batch(*this);
+        lockStorage();
+    }
+}
+
+QCoro::Task<> RegisterController::refreshSavedSales() {
+    const auto records = co_await m_services.queue.list();
+    Batch batch(*this);
+    if (!records) {
+        lockStorage();
+        co_return;
+    }
+    m_state.savedSales = *records;
+    m_state.queueCount = static_cast<int>(records->size());
+    mark(RegisterField::savedSales);
+}
+
+// ---------------------------------------------------------------------------
+// Selected-customer refresh loop
+
+void RegisterController::restartCustomerLoop() {
+    const std::string id = m_state.customer ? m_state.customer->id : std::string();
+    const std::string code = m_state.customer ? m_state.customer->code : std::string();
+    const bool active =
+        presentCredentials(m_state.credentials) != nullptr && m_state.online && !id.empty();
+    // A refreshed balance replaces the customer without restarting the loop.
+    if (active == m_customerLoopActive && id == m_loopCustomerId && code == m_loopCustomerCode)
+        return;
+    ++m_customerLoop;
+    m_customerTimer.stop();
+    m_customerLoopActive = active;
+    m_loopCustomerId = id;
+    m_loopCustomerCode = code;
+    if (active)
+        m_customerTimer.start(kLoopPeriod, [this] { launch(refreshSelectedCustomer()); });
+}
+
+QCoro::Task<> RegisterController::refreshSelectedCustomer() {
+    if (!m_customerLoopActive || m_refreshingCustomer || m_state.actionLock)
+        co_return;
+    const auto* present = presentCredentials(m_state.credentials);
+    if (present == nullptr || !m_state.customer || m_state.customer->id.empty())
+        co_return;
+    const backend::DeviceCredentials credentials = *present;
+    const std::string id = m_state.customer->id;
+    const QString query = QString::fromStdString(m_state.customer->code);
+    const std::uint64_t loop = m_customerLoop;
+
+    m_refreshingCustomer = true;
+    const auto rows = co_await m_services.backend.searchCustomers(credentials, query, std::nullopt);
+    m_refreshingCustomer = false;
+    // Errors are ignored; a customer chosen meanwhile is left alone.
+    if (!rows || loop != m_customerLoop || !m_state.customer || m_state.customer->id != id)
+        co_return;
+    const auto row = std::ranges::find(*rows, id, &domain::Customer::id);
+    if (row == rows->end())
+        co_return;
+    Batch batch(*this);
+    m_state.customer = *row;
+    mark(RegisterField::customer);
+}
+
+void RegisterController::onFocusGained() {
+    if (m_flushActive)
+        launch(flushSavedSales());
+    if (m_customerLoopActive)
+        launch(refreshSelectedCustomer());
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups in flight and the action lock
+
+void RegisterController::beginBusy() {
+    ++m_state.busyCount;
+    mark(RegisterField::lookupBusy);
+}
+
+void RegisterController::endBusy() {
+    m_state.busyCount = std::max(0, m_state.busyCount - 1);
+    mark(RegisterField::lookupBusy);
+}
+
+bool RegisterController::tryBeginOfferConfirm() {
+    if (m_state.busyCount > 0)
+        return false;
+    setActionLock(true);
+    return true;
+}
+
+void RegisterController::setActionLock(bool held) {
+    if (m_state.actionLock == held)
+        return;
+    m_state.actionLock = held;
+    mark(RegisterField::actionLock);
+}
+
+void RegisterController::openOfferPanel() {
+    if (m_state.actionLock)
+        return;
+    Batch batch(*this);
+    m_state.offerCode = std::string();
+    m_state.lookup.clear();
+    m_state.message.reset();
+    m_state.discountInput.clear();
+    m_state.useReserved = false;
+    mark(RegisterFields(RegisterField::offerCode) | RegisterField::lookup | RegisterField::message |
+         RegisterField::discountInput | RegisterField::useReserved);
+}
+
+// ---------------------------------------------------------------------------
+// Pairing and unpairing
+
+QCoro::Task<> RegisterController::pairRevodivi() {
+    if (m_state.actionLock)
+        co_return;
+    // 1. Pairing needs the native host's secure storage.
+    if (m_state.storageLocked || !hostPresent()) {
+        setMessage(TextKey::nativeRequired);
+        co_return;
+    }
+    // 2. Take the lock.
+    {
+        Batch batch(*this);
+        m_state.actionLock = true;
+        m_state.pairingBusy = true;
+        m_state.message.reset();
+        mark(RegisterFields(RegisterField::actionLock) | RegisterField::pairingBusy |
+             RegisterField::message);
+    }
+    // 3. The code exactly as held, upper case and dashes included.
+    const auto paired = co_await m_services.backend.pairDevice(m_state.pairCode);
+    // 4. Saved before anything changes on screen.
+    bool saved = false;
+    if (paired) {
+        const auto stored = co_await m_services.credentials.saveCredentials(*paired);
+        saved = stored.has_value();
+    }
+
+    Batch batch(*this);
+    if (saved) {
+        m_state.demoMode = false;
+        m_state.merchantName.reset();
+        m_state.verification = Verification::Checking;
+        m_state.credentials = *paired;
+        m_state.basket.clear();
+        m_state.customer.reset();
+        m_state.discountInput.clear();
+        m_state.manualName.clear();
+        m_state.manualPrice.clear();
+        m_state.lookup.clear();
+        m_state.pairCode.clear();
+        m_state.useReserved = false;
+        m_state.offerCode.reset();
+        mark(RegisterFields(RegisterField::demoMode) | RegisterField::merchantName |
+             RegisterField::verification | RegisterField::credentials | RegisterField::basket |
+             RegisterField::customer | RegisterField::discountInput | RegisterField::manualItem |
+             RegisterField::lookup | RegisterField::pairCode | RegisterField::useReserved |
+             RegisterField::offerCode);
+    } else {
+        // 5. Nothing else changes.
+        m_state.message = text(m_state.locale, TextKey::pairError);
+        mark(RegisterField::message);
+    }
+    // 6. The lock goes with the field changes, so the autosave that follows
+    // writes the new pairing's empty draft.
+    m_state.pairingBusy = false;
+    m_state.actionLock = false;
+    mark(RegisterFields(RegisterField::pairingBusy) | RegisterField::actionLock);
+}
+
+QCoro::Task<> RegisterController::unpairRevodivi() {
+    // 1. Not while an offer, another flow or a look-up is running.
+    if (m_state.offerCode || m_state.actionLock || m_state.busyCount > 0)
+        co_return;
+    // 2. Take the lock.
+    setActionLock(true);
+
+    // 3. Refuse while anything unsent would be left behind.
+    bool refused = m_state.storageLocked;
+    bool failed = false;
+    if (!refused && presentCredentials(m_state.credentials) != nullptr) {
+        const auto attempts = co_await m_services.attempts.loadAttempts();
+        failed = !attempts;
+        refused = attempts && !attempts->empty();
+    }
+    if (!refused && !failed) {
+        const auto queued = co_await m_services.queue.list();
+        failed = !queued;
+        refused = queued && !queued->empty();
+    }
+    // 4. Clear the stored draft, then the stored credentials.
+    if (!refused && !failed) {
+        const auto draftCleared = co_await m_services.drafts.clearDraft();
+        failed = !draftCleared;
+        if (!failed) {
+            const auto credentialsCleared = co_await m_services.credentials.clearCredentials();
+            failed = !credentialsCleared;
+        }
+    }
+
+    Batch batch(*this);
+    if (refused) {
+        m_state.message = text(m_state.locale, TextKey::switchBlocked);
+        mark(RegisterField::message);
+    } else if (failed) {
+        // 6.
+        m_state.message = text(m_state.locale, TextKey::switchError);
+        mark(RegisterField::message);
+    } else {
+        // 5. Back to the pairing screen.
+        m_state.credentials = CredentialsAbsent{};
+        m_state.demoMode = false;
+        m_state.merchantName.reset();
+        m_state.verification = Verification::Idle;
+        m_state.products.clear();
+        m_state.rule = emptyRule();
+        m_state.basket.clear();
+        m_state.customer.reset();
+        m_state.discountInput.clear();
+        m_state.manualName.clear();
+        m_state.manualPrice.clear();
+        m_state.lookup.clear();
+        m_state.useReserved = false;
+        m_state.message.reset();
+        mark(RegisterFields(RegisterField::credentials) | RegisterField::demoMode |
+             RegisterField::merchantName | RegisterField::verification | RegisterField::catalogue |
+             RegisterField::basket | RegisterField::customer | RegisterField::discountInput |
+             RegisterField::manualItem | RegisterField::lookup | RegisterField::useReserved |
+             RegisterField::message);
+    }
+    // 7. Release the lock.
+    m_state.actionLock = false;
+    mark(RegisterField::actionLock);
+}
+
+void RegisterController::enterDemoMode() {
+    if (presentCredentials(m_state.credentials) != nullptr || m_state.demoMode)
+        return;
+    m_state.demoMode = true;
+    mark(RegisterField::demoMode);
+}
+
+// ---------------------------------------------------------------------------
+// Window, locale, message, input
+
+QCoro::Task<> RegisterController::setWindowState(WindowState windowState) {
+    if (m_state.windowState != windowState) {
+        m_state.windowState = windowState;
+        mark(RegisterField::windowState);
+    }
+    if (!hostPresent())
+        co_return;
+    std::string command = "set_revodivi_window_state";
+    state::Json arguments = state::Json::object();
+    arguments["windowState"] = std::string(windowStateWord(windowState));
+    // A failure is ignored: the view has already switched.
+    (void)co_await m_services.host->invoke(std::move(command), std::move(arguments));
+}
+
+QCoro::Task<> RegisterController::startDrag() {
+    if (!hostPresent())
+        co_return;
+    std::string command = "start_revodivi_drag";
+    state::Json arguments = state::Json::object();
+    (void)co_await m_services.host->invoke(std::move(command), std::move(arguments));
+}
+
+void RegisterController::toggleLocale() {
+    m_state.locale = m_state.locale == Locale::En ? Locale::Ar : Locale::En;
+    mark(RegisterField::locale);
+}
+
+void RegisterController::setOnline(bool online) {
+    if (m_state.online == online)
+        return;
+    m_state.online = online;
+    mark(RegisterField::online);
+}
+
+void RegisterController::clearMessage() {
+    if (!m_state.message)
+        return;
+    m_state.message.reset();
+    mark(RegisterField::message);
+}
+
+void RegisterController::setMessage(TextKey key) {
+    setMessageText(text(m_state.locale, key));
+}
+
+void RegisterController::setMessageText(QString text) {
+    m_state.message = std::move(text);
+    mark(RegisterField::message);
+}
+
+void RegisterController::setPairCode(const QString& typed) {
+    const QString code = typed.toUpper().left(kMaxPairCodeLength);
+    if (code == m_state.pairCode)
+        return;
+    m_state.pairCode = code;
+    mark(RegisterField::pairCode);
+}
+
+} // namespace revodivi::ui

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/repeating_timer.h"
+#include "terminal/state/sale_queue.h"
+#include "terminal/ui/controller/connection_status.h"
+#include "terminal/ui/controller/register_field.h"
+#include "terminal/ui/controller/register_services.h"
+#include "terminal/ui/controller/register_state.h"
+#include "terminal/ui/text/text_key.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <cstdint>
+
+namespace revodivi::ui {
+
+/// The single owner of the register's working state. Every screen is a view
+/// of state(); every flow changes it through the operations below and
+/// announces what changed with changed(). Runs on the interface thread; the
+/// seams it is given must outlive it, and it must outlive the flows it
+/// starts (it lives as long as the window).
+class RegisterController : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RegisterController(RegisterServices services, QObject* parent = nullptr);
+    ~RegisterController() override;
+
+    RegisterController(const RegisterController&) = delete;
+    RegisterController& operator=(const RegisterController&) = delete;
+
+    [[nodiscard]] const RegisterState& state() const { return m_state; }
+    [[nodiscard]] bool hostPresent() const { return m_services.host != nullptr; }
+
+    // Derived values.
+    [[nodiscard]] bool saleOpen() const;
+    [[nodiscard]] bool canInstall() const;
+    [[nodiscard]] ConnectionStatus connectionStatus() const;
+    [[nodiscard]] Tone connectionTone() const;
+    [[nodiscard]] ConnectionTexts connectionTexts() const;
+    /// The connection strip's action (unpairing) is offered.
+    [[nodiscard]] bool canUnpair() const;
+    /// The pairing screen's pair button is enabled.
+    [[nodiscard]] bool canPair() const;
+    /// The message line uses its error style.
+    [[nodiscard]] bool messageIsError() const;
+
+    /// Reads the stored locale, then restores the register and starts the
+    /// loops. Call once, after the views are connected.
+    void start();
+
+    // Operations.
+    QCoro::Task<> restoreRegister();
+    QCoro::Task<> refreshCatalogue();
+    /// Completes when the draft is written or skipped; a storage failure is
+    /// answered (and locks storage).
+    QCoro::Task<state::StoreResult<void>> saveDraft();
+    QCoro::Task<> flushSavedSales();
+    QCoro::Task<> refreshSavedSales();
+    QCoro::Task<> refreshSelectedCustomer();
+    void beginBusy();
+    void endBusy();
+    [[nodiscard]] bool tryBeginOfferConfirm();
+    void setActionLock(bool held);
+    void openOfferPanel();
+    QCoro::Task<> pairRevodivi();
+    QCoro::Task<> unpairRevodivi();
+    void enterDemoMode();
+    QCoro::Task<> setWindowState(WindowState windowState);
+    void toggleLocale();
+    void clearMessage();
+    /// Hands a window drag to the host (nothing without it; a failure is
+    /// ignored).
+    QCoro::Task<> startDrag();
+
+    // Input from the views.
+    /// The pairing code as typed: upper-cased, at most 14 characters.
+    void setPairCode(const QString& typed);
+
+    // Helpers for the flows built on the controller.
+    void setMessage(TextKey key);
+    void setMessageText(QString text);
+
+signals:
+    void changed(ui::RegisterFields fields);
+
+private:
+    /// Groups field changes: one notification and one round of reactions
+    /// when the outermost batch ends.
+    class Batch;
+    friend class Batch;
+
+    void mark(RegisterFields fields);
+    void endOfBatch();
+    void react(RegisterFields fields);
+
+    void applyLocale(Locale locale);
+    void setOnline(bool online);
+    void restartFlushLoop();
+    void restartCustomerLoop();
+    void onFocusGained();
+    void lockStorage();
+
+    RegisterServices m_services;
+    RegisterState m_state;
+
+    int m_batchDepth = 0;
+    RegisterFields m_pending;
+
+    std::uint64_t m_catalogueRun = 0;
+
+    core::RepeatingTimer m_flushTimer;
+    bool m_flushActive = false;
+    bool m_flushing = false;
+    std::uint64_t m_flushLoop = 0;
+
+    core::RepeatingTimer m_customerTimer;
+    bool m_customerLoopActive = false;
+    bool m_refreshingCustomer = false;
+    std::uint64_t m_customerLoop = 0;
+    std::string m_loopCustomerId;
+    std::string m_loopCustomerCode;
+};
+
+} // namespace revodivi::ui

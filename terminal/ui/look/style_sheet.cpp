@@ -1,0 +1,449 @@
+#include "terminal/ui/look/style_sheet.h"
+
+#include <QStyle>
+#include <QVariant>
+#include <QWidget>
+
+#include <array>
+#include <utility>
+
+namespace revodivi::ui::look {
+
+namespace {
+
+// Sizes are logical pixels; widths and heights count the content only, so
+// padding and border come on top (a 74 wide strip action is 92 in all).
+// Colours are @names@ filled in from palette.h.
+constexpr auto kRules = R"qss(
+QAbstractButton[class~="primary-button"] {
+    min-height: 33px;
+    padding: 0 14px;
+    border: 2px solid transparent;
+    border-radius: 11px;
+    color: @card@;
+    font-size: 14px;
+    font-weight: 700;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
+                                stop:0 @brandLight@, stop:0.55 @brand@, stop:1 @brandDark@);
+}
+QAbstractButton[class~="primary-button"]:hover {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @brandLight@, stop:1 @brand@);
+}
+QAbstractButton[class~="primary-button"]:pressed {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @brand@, stop:1 @brandDark@);
+}
+QAbstractButton[class~="primary-button"]:focus {
+    border-color: rgba(255, 255, 255, 150);
+}
+QAbstractButton[class~="primary-button"]:disabled {
+    color: @disabledText@;
+    background: @disabledGround@;
+    border-color: transparent;
+}
+
+QAbstractButton[class~="secondary-button"] {
+    min-height: 29px;
+    padding: 0 10px;
+    border: 1px solid @border@;
+    border-radius: 10px;
+    color: @body@;
+    font-size: 12px;
+    font-weight: 600;
+    background: @card@;
+}
+QAbstractButton[class~="secondary-button"]:hover {
+    background: @softBrand@;
+    border-color: @errorBorder@;
+}
+QAbstractButton[class~="secondary-button"]:pressed {
+    background: @errorGround@;
+}
+QAbstractButton[class~="secondary-button"]:focus {
+    border-color: @brand@;
+}
+QAbstractButton[class~="secondary-button"]:disabled {
+    color: @disabledText@;
+    background: @neutralGround@;
+    border-color: @border@;
+}
+
+QAbstractButton[class~="icon-button"] {
+    min-width: 29px;
+    max-width: 29px;
+    min-height: 29px;
+    max-height: 29px;
+    padding: 0;
+    border: none;
+    border-radius: 9px;
+    background: transparent;
+    qproperty-iconSize: 16px 16px;
+}
+QAbstractButton[class~="icon-button"]:hover,
+QAbstractButton[class~="icon-button"]:focus {
+    background: @hover@;
+}
+QAbstractButton[class~="icon-button"]:pressed {
+    background: @softBrand@;
+}
+
+QAbstractButton[class~="link-button"] {
+    padding: 4px 6px;
+    border: none;
+    background: transparent;
+    color: @brand@;
+    font-size: 12px;
+    font-weight: 700;
+}
+QAbstractButton[class~="link-button"]:hover,
+QAbstractButton[class~="link-button"]:focus {
+    text-decoration: underline;
+}
+QAbstractButton[class~="link-button"]:disabled {
+    color: @disabledText@;
+}
+
+QAbstractButton[class~="strip-action"] {
+    max-width: 74px;
+    min-height: 23px;
+    padding: 0 8px;
+    border: 1px solid rgba(23, 21, 26, 30);
+    border-radius: 8px;
+    background: rgba(255, 255, 255, 210);
+    font-size: 12px;
+    font-weight: 700;
+}
+QAbstractButton[class~="strip-action"]:hover,
+QAbstractButton[class~="strip-action"]:focus {
+    background: @card@;
+    border-color: rgba(23, 21, 26, 70);
+}
+QAbstractButton[class~="strip-action"]:disabled {
+    color: @disabledText@;
+}
+
+QAbstractButton[class~="close-button"] {
+    min-width: 22px;
+    max-width: 22px;
+    min-height: 22px;
+    max-height: 22px;
+    padding: 0;
+    border: none;
+    border-radius: 7px;
+    background: transparent;
+    qproperty-iconSize: 14px 14px;
+}
+QAbstractButton[class~="close-button"]:hover,
+QAbstractButton[class~="close-button"]:focus {
+    background: rgba(23, 21, 26, 18);
+}
+
+QAbstractButton[class~="edge-tab"] {
+    padding: 10px 0;
+    border: 1px solid @border@;
+    border-radius: 13px;
+    background: @card@;
+}
+QAbstractButton[class~="edge-tab"]:hover,
+QAbstractButton[class~="edge-tab"]:focus {
+    background: @softBrand@;
+}
+
+[class~="strip"] {
+    min-height: 31px;
+    padding: 6px 10px;
+    border-radius: 12px;
+}
+QLabel[class~="strip-title"] {
+    font-size: 13px;
+    font-weight: 700;
+}
+QLabel[class~="strip-subtitle"] {
+    font-size: 12px;
+}
+
+[class~="scanner-strip"] {
+    min-height: 21px;
+    padding: 1px 9px;
+    border: 1px solid @warningBorder@;
+    border-radius: 9px;
+    background: @warningGround@;
+}
+[class~="scanner-strip"] QLabel {
+    color: @warningText@;
+    font-size: 12px;
+    font-weight: 600;
+}
+
+[class~="pill"] {
+    max-height: 16px;
+    padding: 1px 8px;
+    border: 1px solid @border@;
+    border-radius: 9px;
+    background: @card@;
+    color: @muted@;
+    font-size: 11px;
+    font-weight: 700;
+}
+[class~="scanner-strip"] [class~="pill"] {
+    border-color: @warningBorder@;
+    color: @warningText@;
+}
+
+QLabel[class~="count-badge"] {
+    min-height: 16px;
+    max-height: 16px;
+    padding: 0 7px;
+    border-radius: 8px;
+    background: @softBrand@;
+    color: @brand@;
+    font-size: 11px;
+    font-weight: 700;
+}
+
+[class~="message-error"],
+[class~="message-status"],
+[class~="notice"] {
+    padding: 6px 8px;
+    border-radius: 10px;
+}
+[class~="message-error"] {
+    border: 1px solid @messageErrorBorder@;
+    background: @messageErrorGround@;
+}
+[class~="message-error"] QLabel {
+    color: @messageErrorText@;
+    font-size: 12px;
+    font-weight: 600;
+}
+[class~="message-status"] {
+    border: 1px solid @messageStatusGround@;
+    background: @messageStatusGround@;
+}
+[class~="message-status"] QLabel {
+    color: @messageStatusText@;
+    font-size: 12px;
+    font-weight: 600;
+}
+[class~="notice"] {
+    border: 1px solid @warningBorder@;
+    background: @warningGround@;
+}
+[class~="notice"] QLabel {
+    color: @warningText@;
+    font-size: 12px;
+    font-weight: 600;
+}
+
+[class~="footer"] {
+    border: none;
+    border-top: 1px solid @border@;
+}
+[class~="tile"] {
+    min-width: 52px;
+    max-width: 52px;
+    min-height: 52px;
+    max-height: 52px;
+    border-radius: 15px;
+    background: @softBrand@;
+}
+[class~="divider"] {
+    min-width: 1px;
+    max-width: 1px;
+    background: @border@;
+}
+[class~="rule"] {
+    min-height: 1px;
+    max-height: 1px;
+    background: @border@;
+}
+[class~="header"] {
+    min-height: 48px;
+    max-height: 48px;
+}
+QScrollArea[class~="scroll-region"] {
+    border: none;
+    background: transparent;
+}
+QScrollArea[class~="scroll-region"] > #qt_scrollarea_viewport {
+    background: transparent;
+}
+
+QLabel[class~="heading"] {
+    font-size: 19px;
+    font-weight: 800;
+}
+QLabel[class~="sheet-title"] {
+    font-size: 16px;
+    font-weight: 700;
+}
+QLabel[class~="section-title"] {
+    color: @muted@;
+    font-size: 11px;
+    font-weight: 700;
+}
+QLabel[class~="paragraph"] {
+    max-width: 270px;
+    color: @muted@;
+    font-size: 13px;
+}
+QLabel[class~="muted"] {
+    color: @muted@;
+}
+QLabel[class~="caption"] {
+    color: @muted@;
+    font-size: 11px;
+    font-weight: 600;
+}
+QLabel[class~="value"] {
+    font-size: 13px;
+    font-weight: 700;
+}
+QLabel[class~="version-line"] {
+    color: @muted@;
+    font-size: 11px;
+}
+QLabel[class~="reachability"] {
+    font-size: 12px;
+    font-weight: 600;
+}
+QLabel[class~="live-word"] {
+    font-size: 11px;
+    font-weight: 700;
+}
+QLabel[class~="alert-line"] {
+    color: @errorText@;
+    font-size: 12px;
+    font-weight: 600;
+}
+
+QLineEdit[class~="card-field"] {
+    min-height: 33px;
+    padding: 0 11px;
+    border: 1px solid @border@;
+    border-radius: 11px;
+    background: @card@;
+    color: @body@;
+    font-size: 13px;
+    selection-background-color: @brand@;
+    selection-color: @card@;
+}
+QLineEdit[class~="card-field"]:focus {
+    border-color: @brand@;
+}
+QLineEdit[class~="card-field"]:disabled {
+    background: @neutralGround@;
+    color: @disabledText@;
+}
+QLineEdit[class~="code-field"] {
+    min-height: 39px;
+    font-size: 17px;
+    font-weight: 700;
+    qproperty-alignment: AlignCenter;
+}
+
+QToolTip {
+    padding: 4px 7px;
+    border: none;
+    background: @body@;
+    color: @card@;
+    font-size: 12px;
+}
+)qss";
+
+/// The rules that follow the connection tone, once per tone.
+constexpr auto kToneRules = R"qss(
+[class~="strip"][tone="@tone@"] {
+    background: @toneGround@;
+}
+[class~="strip"][tone="@tone@"] QLabel,
+[class~="strip"][tone="@tone@"] QAbstractButton,
+QLabel[class~="reachability"][tone="@tone@"],
+QLabel[class~="live-word"][tone="@tone@"] {
+    color: @toneText@;
+}
+)qss";
+
+QString cssColour(QColor colour) {
+    if (colour.alpha() == 255)
+        return colour.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
+QString withColours(QString rules) {
+    const std::array<std::pair<const char*, QColor>, 23> colours{{
+        {"brand", kBrand},
+        {"brandDark", kBrandDark},
+        {"brandLight", kBrandLight},
+        {"softBrand", kSoftBrand},
+        {"border", kBorder},
+        {"muted", kMutedText},
+        {"body", kBodyText},
+        {"card", kCardBackground},
+        {"hover", kHoverGround},
+        {"disabledGround", kDisabledGround},
+        {"disabledText", kDisabledText},
+        {"warningText", kWarningText},
+        {"warningGround", kWarningGround},
+        {"warningBorder", kWarningBorder},
+        {"errorText", kErrorText},
+        {"errorGround", kErrorGround},
+        {"errorBorder", kErrorBorder},
+        {"neutralGround", kNeutralGround},
+        {"messageErrorText", kMessageErrorText},
+        {"messageErrorGround", kMessageErrorGround},
+        {"messageErrorBorder", kMessageErrorBorder},
+        {"messageStatusText", kMessageStatusText},
+        {"messageStatusGround", kMessageStatusGround},
+    }};
+    for (const auto& [name, colour] : colours)
+        rules.replace(QStringLiteral("@%1@").arg(QLatin1String(name)), cssColour(colour));
+    return rules;
+}
+
+void repolish(QWidget* widget) {
+    // The rules of the children may name the widget's properties too.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        child->style()->unpolish(child);
+        child->style()->polish(child);
+    }
+    widget->update();
+}
+
+} // namespace
+
+QString registerStyleSheet() {
+    QString rules = withColours(QString::fromUtf8(kRules));
+    for (const Tone tone : {Tone::Connected, Tone::Warning, Tone::Error, Tone::Neutral}) {
+        rules += QString::fromUtf8(kToneRules)
+                     .replace(QStringLiteral("@tone@"), QLatin1String(toneWord(tone)))
+                     .replace(QStringLiteral("@toneGround@"), cssColour(toneGround(tone)))
+                     .replace(QStringLiteral("@toneText@"), cssColour(toneText(tone)));
+    }
+    return rules;
+}
+
+void setStyleClass(QWidget* widget, const char* styleClass) {
+    // A plain QWidget draws a style sheet's background only when asked.
+    widget->setAttribute(Qt::WA_StyledBackground);
+    setStyleProperty(widget, "class", QString::fromLatin1(styleClass));
+}
+
+void setStyleProperty(QWidget* widget, const char* name, const QString& value) {
+    const QVariant current = widget->property(name);
+    if (current.isValid() && current.toString() == value)
+        return;
+    widget->setProperty(name, value);
+    repolish(widget);
+}
+
+void setStyleTone(QWidget* widget, Tone tone) {
+    setStyleProperty(widget, "tone", QString::fromLatin1(toneWord(tone)));
+}
+
+} // namespace revodivi::ui::look

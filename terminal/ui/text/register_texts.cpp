@@ -1,0 +1,42 @@
+#include "terminal/ui/text/register_texts.h"
+
+#include "terminal/ui/text/register_text_table.h"
+
+#include <algorithm>
+
+namespace revodivi::ui {
+
+QString text(Locale locale, TextKey key) {
+    const RegisterTextRow& row = registerTextTable()[static_cast<std::size_t>(key)];
+    const std::string_view utf8 = locale == Locale::Ar ? row.arabic : row.english;
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString fill(QString text, std::initializer_list<std::pair<QStringView, QString>> values) {
+    const QStringView source(text);
+    QString filled;
+    filled.reserve(source.size());
+    qsizetype position = 0;
+    while (position < source.size()) {
+        const qsizetype brace = source.indexOf(u'{', position);
+        if (brace < 0) {
+            filled += source.sliced(position);
+            break;
+        }
+        filled += source.sliced(position, brace - position);
+        const QStringView rest = source.sliced(brace);
+        const auto* value = std::find_if(values.begin(), values.end(), [&](const auto& entry) {
+            return !entry.first.isEmpty() && rest.startsWith(entry.first);
+        });
+        if (value != values.end()) {
+            filled += value->second;
+            position = brace + value->first.size();
+        } else {
+            filled += u'{';
+            position = brace + 1;
+        }
+    }
+    return filled;
+}
+
+} // namespace revodivi::ui

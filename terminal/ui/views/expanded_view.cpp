@@ -1,0 +1,194 @@
+#include "terminal/ui/views/expanded_view.h"
+
+#include "terminal/domain/offer_text.h"
+#include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/views/connection_strip.h"
+#include "terminal/ui/views/header_bar.h"
+#include "terminal/ui/views/message_line.h"
+#include "terminal/ui/views/view_support.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace revodivi::ui {
+
+namespace {
+
+/// A widget holding an empty column that another part fills.
+QWidget* place(QWidget* parent, const char* objectName, QVBoxLayout*& column) {
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(QString::fromLatin1(objectName));
+    column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return holder;
+}
+
+QString offerTitle(Locale locale) {
+    return QString::fromUtf8(domain::offerText(domain::OfferText::title, localeWord(locale)));
+}
+
+} // namespace
+
+ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
+    : QWidget(parent),
+      m_controller(controller) {
+    setObjectName(QStringLiteral("expandedRegister"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // 1-4. Header, banner, connection strip, scanner strip.
+    m_header = new HeaderBar(controller, HeaderBar::Buttons::ExpandedSet, this);
+    layout->addWidget(m_header);
+    layout->addWidget(place(this, "bannerPlace", m_places.banner));
+    m_strip = new ConnectionStrip(controller, this);
+    layout->addWidget(m_strip);
+    layout->addWidget(place(this, "scannerPlace", m_places.scanner));
+
+    // 5. The scrolling region: the sale group, then the offer panel.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrollRegion"));
+    look::setStyleClass(m_scroll, "scroll-region");
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->verticalScrollBar()->setFixedWidth(0); // scrolls, but shows no bar
+    auto* content = new QWidget(m_scroll);
+    content->setObjectName(QStringLiteral("scrollContent"));
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(12, 10, 12, 10);
+    contentLayout->setSpacing(10);
+
+    m_saleGroup = new QWidget(content);
+    m_saleGroup->setObjectName(QStringLiteral("saleGroup"));
+    auto* sale = new QVBoxLayout(m_saleGroup);
+    sale->setContentsMargins(0, 0, 0, 0);
+    sale->setSpacing(10);
+    sale->addWidget(buildActions());
+    m_paused = new QFrame(m_saleGroup);
+    m_paused->setObjectName(QStringLiteral("merchantPaused"));
+    look::setStyleClass(m_paused, "notice");
+    auto* pausedLayout = new QHBoxLayout(m_paused);
+    pausedLayout->setContentsMargins(10, 8, 10, 8);
+    m_pausedText = new QLabel(m_paused);
+    m_pausedText->setWordWrap(true);
+    pausedLayout->addWidget(m_pausedText);
+    m_paused->hide();
+    sale->addWidget(m_paused);
+    sale->addWidget(place(m_saleGroup, "basketPlace", m_places.basket));
+    m_customerPlace = place(m_saleGroup, "customerPlace", m_places.customer);
+    sale->addWidget(m_customerPlace);
+    contentLayout->addWidget(m_saleGroup);
+    m_offerPlace = place(content, "offerPanelPlace", m_places.offerPanel);
+    contentLayout->addWidget(m_offerPlace);
+    contentLayout->addStretch(1);
+    m_scroll->setWidget(content);
+    layout->addWidget(m_scroll, 1);
+
+    // 6. The footer: the offer panel's host, the message line, the totals.
+    auto* footer = new QFrame(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    look::setStyleClass(footer, "footer");
+    auto* footerLayout = new QVBoxLayout(footer);
+    footerLayout->setContentsMargins(12, 8, 12, 10);
+    footerLayout->setSpacing(8);
+    footerLayout->addWidget(place(footer, "footerHost", m_places.footerHost));
+    m_message = new MessageLine(controller, footer);
+    footerLayout->addWidget(m_message);
+    m_summaryPlace = place(footer, "summaryPlace", m_places.summary);
+    footerLayout->addWidget(m_summaryPlace);
+    layout->addWidget(footer);
+
+    // 7. The alert line under the footer.
+    m_alertPlace = place(this, "alertPlace", m_places.alert);
+    layout->addWidget(m_alertPlace);
+
+    redraw(RegisterFields(RegisterField::locale) | RegisterField::offerCode |
+           RegisterField::credentials | RegisterField::online | RegisterField::catalogue |
+           RegisterField::demoMode | RegisterField::savedSales | RegisterField::merchantActive |
+           RegisterField::actionLock);
+}
+
+QWidget* ExpandedView::buildActions() {
+    auto* actions = new QWidget(m_saleGroup);
+    actions->setObjectName(QStringLiteral("actionsRow"));
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const auto button = [actions, row](const char* name, look::IconName icon) {
+        auto* created = new QPushButton(actions);
+        created->setObjectName(QString::fromLatin1(name));
+        look::setStyleClass(created, "secondary-button");
+        created->setIcon(look::icon(icon, look::kBrand));
+        created->setCursor(Qt::PointingHandCursor);
+        row->addWidget(created, 1);
+        return created;
+    };
+    m_offer = button("offerButton", look::IconName::Offer);
+    m_history = button("historyButton", look::IconName::History);
+    m_recovery = button("recoveryButton", look::IconName::RotateCcw);
+    connect(m_offer, &QPushButton::clicked, this, [this] { m_controller.openOfferPanel(); });
+    connect(m_history, &QPushButton::clicked, this, [this] {
+        if (m_openHistory)
+            m_openHistory();
+    });
+    connect(m_recovery, &QPushButton::clicked, this, [this] {
+        if (m_openRecovery)
+            m_openRecovery();
+    });
+    return actions;
+}
+
+void ExpandedView::setSheetOpeners(std::function<void()> history, std::function<void()> recovery) {
+    m_openHistory = std::move(history);
+    m_openRecovery = std::move(recovery);
+}
+
+void ExpandedView::redraw(RegisterFields fields) {
+    m_header->redraw(fields);
+    m_strip->redraw(fields);
+    m_message->redraw(fields);
+
+    const RegisterState& state = m_controller.state();
+    const Locale locale = state.locale;
+    const bool paired = presentCredentials(state.credentials) != nullptr;
+    const bool offerOpen = state.offerCode.has_value();
+
+    if (fields & RegisterField::locale) {
+        setButtonText(m_offer, offerTitle(locale));
+        setButtonText(m_history, text(locale, TextKey::history));
+        setLabelText(m_pausedText, text(locale, TextKey::merchantPaused));
+    }
+    if (fields & (RegisterFields(RegisterField::locale) | RegisterField::savedSales)) {
+        // The count is written in ASCII digits in both languages.
+        setButtonText(m_recovery, text(locale, TextKey::recovery) + QStringLiteral(" (") +
+                                      QString::number(state.queueCount) + u')');
+    }
+    m_offer->setEnabled(!offerOpen && paired && state.online && state.currency.has_value() &&
+                        !state.demoMode);
+    m_history->setEnabled(paired && state.online);
+    if (fields & RegisterField::merchantActive) {
+        const bool wasHidden = m_paused->isHidden();
+        m_paused->setVisible(!state.merchantActive);
+        if (wasHidden && !state.merchantActive)
+            announce(m_pausedText, /*alert=*/true);
+    }
+    if (fields & RegisterField::actionLock)
+        m_saleGroup->setEnabled(!state.actionLock);
+    // The offer panel replaces the customer card and the footer's totals,
+    // and shows only once a currency is known.
+    m_customerPlace->setVisible(!offerOpen);
+    m_summaryPlace->setVisible(!offerOpen);
+    m_alertPlace->setVisible(!offerOpen);
+    m_offerPlace->setVisible(offerOpen && paired && state.currency.has_value());
+}
+
+} // namespace revodivi::ui

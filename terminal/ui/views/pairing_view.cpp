@@ -1,0 +1,240 @@
+#include "terminal/ui/views/pairing_view.h"
+
+#include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/dot.h"
+#include "terminal/ui/look/fonts.h"
+#include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/spinner.h"
+#include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/views/header_bar.h"
+#include "terminal/ui/views/view_support.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace revodivi::ui {
+
+namespace {
+
+constexpr int kParagraphWidth = 270;
+constexpr int kPairCodeMaxLength = 14;
+const QString kPairCodePlaceholder = QStringLiteral("ABCD-EF12-3456");
+
+QLabel* paragraph(QWidget* parent, const char* objectName) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    look::setStyleClass(label, "paragraph");
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setMaximumWidth(kParagraphWidth);
+    return label;
+}
+
+QLabel* heading(QWidget* parent, const char* objectName) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    look::setStyleClass(label, "heading");
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+PairingView::PairingView(RegisterController& controller, QWidget* parent)
+    : QWidget(parent),
+      m_controller(controller) {
+    setObjectName(QStringLiteral("pairingShell"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_header = new HeaderBar(controller, HeaderBar::Buttons::PairingSet, this);
+    layout->addWidget(m_header);
+    m_bannerPlace = new QVBoxLayout();
+    m_bannerPlace->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_bannerPlace);
+
+    auto* column = new QVBoxLayout();
+    column->setContentsMargins(24, 12, 24, 18);
+    column->setSpacing(10);
+    column->addStretch(1);
+
+    auto* reachability = new QHBoxLayout();
+    reachability->addStretch(1);
+    m_reachabilityDot = new look::Dot(look::kConnectedDot, this);
+    m_reachability = new QLabel(this);
+    m_reachability->setObjectName(QStringLiteral("reachability"));
+    look::setStyleClass(m_reachability, "reachability");
+    reachability->addWidget(m_reachabilityDot, 0, Qt::AlignVCenter);
+    reachability->addWidget(m_reachability);
+    reachability->addStretch(1);
+    column->addLayout(reachability);
+
+    m_restoring = buildRestoring();
+    m_pairing = buildPairing();
+    column->addWidget(m_restoring);
+    column->addWidget(m_pairing);
+    column->addStretch(1);
+    layout->addLayout(column, 1);
+
+    redraw(RegisterFields(RegisterField::locale) | RegisterField::credentials |
+           RegisterField::online | RegisterField::pairCode | RegisterField::pairingBusy |
+           RegisterField::message | RegisterField::appVersion);
+}
+
+QWidget* PairingView::buildRestoring() {
+    auto* restoring = new QWidget(this);
+    restoring->setObjectName(QStringLiteral("restoring"));
+    auto* layout = new QVBoxLayout(restoring);
+    layout->setSpacing(10);
+    m_restoringSpinner = new look::Spinner(restoring, 22);
+    m_restoringSpinner->setColor(look::kBrand);
+    layout->addWidget(m_restoringSpinner, 0, Qt::AlignHCenter);
+    m_restoringTitle = heading(restoring, "restoringTitle");
+    m_restoringBody = paragraph(restoring, "restoringBody");
+    layout->addWidget(m_restoringTitle);
+    layout->addWidget(m_restoringBody, 0, Qt::AlignHCenter);
+    return restoring;
+}
+
+QWidget* PairingView::buildPairing() {
+    auto* pairing = new QWidget(this);
+    pairing->setObjectName(QStringLiteral("pairing"));
+    auto* layout = new QVBoxLayout(pairing);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto* tile = new QLabel(pairing);
+    tile->setObjectName(QStringLiteral("laptopTile"));
+    look::setStyleClass(tile, "tile");
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(
+        look::iconPixmap(look::IconName::Laptop, look::kBrand, QSize(24, 24), devicePixelRatioF()));
+    layout->addWidget(tile, 0, Qt::AlignHCenter);
+
+    m_title = heading(pairing, "pairTitle");
+    m_body = paragraph(pairing, "pairBody");
+    layout->addWidget(m_title);
+    layout->addWidget(m_body, 0, Qt::AlignHCenter);
+
+    m_codeLabel = new QLabel(pairing);
+    m_codeLabel->setObjectName(QStringLiteral("pairCodeLabel"));
+    look::setStyleClass(m_codeLabel, "caption");
+    layout->addSpacing(4);
+    layout->addWidget(m_codeLabel);
+    m_code = new QLineEdit(pairing);
+    m_code->setObjectName(QStringLiteral("pairCode"));
+    look::setStyleClass(m_code, "card-field code-field");
+    m_code->setFont(look::pairCodeFont());
+    m_code->setAlignment(Qt::AlignCenter);
+    m_code->setMaxLength(kPairCodeMaxLength);
+    m_code->setPlaceholderText(kPairCodePlaceholder);
+    m_code->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText |
+                                Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
+    // The code is Latin letters and digits in either language.
+    m_code->setLayoutDirection(Qt::LeftToRight);
+    m_codeLabel->setBuddy(m_code);
+    layout->addWidget(m_code);
+    connect(m_code, &QLineEdit::textEdited, this,
+            [this](const QString& typed) { m_controller.setPairCode(typed); });
+    connect(m_code, &QLineEdit::returnPressed, this, [this] {
+        if (m_controller.canPair())
+            QCoro::Task<> paired = m_controller.pairRevodivi();
+    });
+
+    m_error = new QLabel(pairing);
+    m_error->setObjectName(QStringLiteral("pairingMessage"));
+    look::setStyleClass(m_error, "message-error");
+    m_error->setWordWrap(true);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    m_pair = new QPushButton(pairing);
+    m_pair->setObjectName(QStringLiteral("pairButton"));
+    look::setStyleClass(m_pair, "primary-button");
+    m_pair->setCursor(Qt::PointingHandCursor);
+    auto* pairLayout = new QHBoxLayout(m_pair);
+    pairLayout->setContentsMargins(12, 0, 12, 0);
+    m_pairSpinner = new look::Spinner(m_pair, 14);
+    m_pairSpinner->setColor(Qt::white);
+    m_pairSpinner->hide();
+    pairLayout->addWidget(m_pairSpinner, 0, Qt::AlignVCenter);
+    pairLayout->addStretch(1);
+    layout->addWidget(m_pair);
+    connect(m_pair, &QPushButton::clicked, this,
+            [this] { QCoro::Task<> paired = m_controller.pairRevodivi(); });
+
+    m_demo = new QPushButton(pairing);
+    m_demo->setObjectName(QStringLiteral("demoButton"));
+    look::setStyleClass(m_demo, "link-button");
+    m_demo->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(m_demo, 0, Qt::AlignHCenter);
+    connect(m_demo, &QPushButton::clicked, this, [this] { m_controller.enterDemoMode(); });
+
+    m_version = new QLabel(pairing);
+    m_version->setObjectName(QStringLiteral("versionLine"));
+    look::setStyleClass(m_version, "version-line");
+    m_version->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_version);
+    return pairing;
+}
+
+void PairingView::redraw(RegisterFields fields) {
+    m_header->redraw(fields);
+    const RegisterState& state = m_controller.state();
+    const Locale locale = state.locale;
+    const auto t = [locale](TextKey key) { return text(locale, key); };
+
+    if (fields & (RegisterFields(RegisterField::online) | RegisterField::locale)) {
+        setLabelText(m_reachability, state.online ? t(TextKey::internetAvailable)
+                                                  : t(TextKey::offline));
+        look::setStyleTone(m_reachability,
+                           state.online ? look::Tone::Connected : look::Tone::Warning);
+        m_reachabilityDot->setColor(state.online ? look::kConnectedDot : look::kWarningDot);
+    }
+    if (fields & RegisterField::locale) {
+        setLabelText(m_restoringTitle, t(TextKey::restoringRegister));
+        setLabelText(m_restoringBody, t(TextKey::secureStoragePrompt));
+        m_restoringSpinner->setAccessibleName(t(TextKey::restoringRegister));
+        setLabelText(m_title, t(TextKey::pairTitle));
+        setLabelText(m_body, t(TextKey::pairBody));
+        setLabelText(m_codeLabel, t(TextKey::pairCode));
+        m_code->setAccessibleName(t(TextKey::pairCode));
+        setButtonText(m_demo, t(TextKey::demo));
+    }
+    if (fields & RegisterField::credentials) {
+        const bool restoring = credentialsLoading(state.credentials);
+        m_restoring->setVisible(restoring);
+        m_pairing->setVisible(!restoring);
+        if (restoring)
+            announce(m_restoringTitle, /*alert=*/false);
+    }
+    if (fields & RegisterField::pairCode && m_code->text() != state.pairCode) {
+        m_code->setText(state.pairCode);
+    }
+    if (fields & (RegisterFields(RegisterField::locale) | RegisterField::pairingBusy |
+                  RegisterField::pairCode | RegisterField::credentials)) {
+        setButtonText(m_pair, state.pairingBusy ? t(TextKey::pairing) : t(TextKey::pairAction));
+        m_pairSpinner->setVisible(state.pairingBusy);
+        m_pair->setEnabled(m_controller.canPair());
+        m_code->setEnabled(!state.pairingBusy);
+    }
+    if (fields & RegisterField::message) {
+        const bool shown = state.message.has_value();
+        m_error->setVisible(shown);
+        if (shown) {
+            setLabelText(m_error, *state.message);
+            announce(m_error, /*alert=*/true);
+        }
+    }
+    if (fields & (RegisterFields(RegisterField::appVersion) | RegisterField::locale)) {
+        m_version->setVisible(state.appVersion.has_value());
+        if (state.appVersion)
+            setLabelText(m_version, t(TextKey::versionLabel) + u' ' + *state.appVersion);
+    }
+}
+
+} // namespace revodivi::ui

@@ -1,0 +1,102 @@
+#include "terminal/ui/views/register_view.h"
+
+#include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/card.h"
+#include "terminal/ui/look/fonts.h"
+#include "terminal/ui/views/compact_bar.h"
+#include "terminal/ui/views/edge_tab.h"
+#include "terminal/ui/views/expanded_view.h"
+#include "terminal/ui/views/header_bar.h"
+#include "terminal/ui/views/pairing_view.h"
+
+#include <QGuiApplication>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace revodivi::ui {
+
+namespace {
+
+look::CardFrame* card(QWidget* parent, look::CardStyle style, QWidget* content) {
+    auto* frame = new look::CardFrame(parent, style);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(frame->contentsMargins());
+    frame->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    content->setParent(frame);
+    layout->addWidget(content);
+    return frame;
+}
+
+} // namespace
+
+RegisterView::RegisterView(RegisterController& controller, QWidget* parent)
+    : QWidget(parent),
+      m_controller(controller) {
+    setObjectName(QStringLiteral("register"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    m_pairing = new PairingView(controller);
+    m_expanded = new ExpandedView(controller);
+    m_compact = new CompactBar(controller);
+    m_edgeTab = new EdgeTab(controller, this);
+    m_pairingCard = card(this, look::kExpandedCard, m_pairing);
+    m_expandedCard = card(this, look::kExpandedCard, m_expanded);
+    m_compactCard = card(this, look::kCompactCard, m_compact);
+    m_stack->addWidget(m_pairingCard);
+    m_stack->addWidget(m_expandedCard);
+    m_stack->addWidget(m_compactCard);
+    m_stack->addWidget(m_edgeTab);
+
+    connect(&controller, &RegisterController::changed, this, &RegisterView::redraw);
+    redraw(RegisterFields(RegisterField::locale) | RegisterField::credentials |
+           RegisterField::windowState | RegisterField::demoMode);
+}
+
+void RegisterView::setUpdateCheck(const std::function<void()>& check) {
+    m_pairing->header()->setUpdateCheck(check);
+    m_expanded->header()->setUpdateCheck(check);
+}
+
+void RegisterView::redraw(RegisterFields fields) {
+    const RegisterState& state = m_controller.state();
+    if (fields & RegisterField::locale) {
+        // The direction itself is the application's (set with the locale);
+        // fonts and the pairing, expanded and compact layouts follow here.
+        const auto script = state.locale == Locale::Ar ? look::Script::Arabic : look::Script::Latin;
+        setFont(look::uiFont(script));
+        const Qt::LayoutDirection direction = ui::layoutDirection(state.locale);
+        QGuiApplication::setLayoutDirection(direction);
+        for (QWidget* page : {static_cast<QWidget*>(m_pairingCard),
+                              static_cast<QWidget*>(m_expandedCard),
+                              static_cast<QWidget*>(m_compactCard)})
+            page->setLayoutDirection(direction);
+    }
+
+    m_layout = chooseLayout(state);
+    switch (m_layout) {
+    case Layout::Restoring:
+    case Layout::Pairing:
+        m_stack->setCurrentWidget(m_pairingCard);
+        break;
+    case Layout::Expanded:
+        m_stack->setCurrentWidget(m_expandedCard);
+        break;
+    case Layout::Compact:
+        m_stack->setCurrentWidget(m_compactCard);
+        break;
+    case Layout::EdgeTab:
+        m_stack->setCurrentWidget(m_edgeTab);
+        break;
+    }
+    // Every layout keeps itself current, so switching back shows the state
+    // as it is now.
+    m_pairing->redraw(fields);
+    m_expanded->redraw(fields);
+    m_compact->redraw(fields);
+    m_edgeTab->redraw(fields);
+}
+
+} // namespace revodivi::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "terminal/ui/controller/register_field.h"
+#include "terminal/ui/views/layout_choice.h"
+
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace revodivi::ui {
+
+class CompactBar;
+class EdgeTab;
+class ExpandedView;
+class PairingView;
+class RegisterController;
+namespace look {
+class CardFrame;
+} // namespace look
+
+/// The whole window's content: one of the four layouts, chosen from the
+/// register's fields and redrawn from its change notifications.
+class RegisterView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RegisterView(RegisterController& controller, QWidget* parent = nullptr);
+
+    [[nodiscard]] Layout shownLayout() const { return m_layout; }
+    [[nodiscard]] PairingView* pairing() const { return m_pairing; }
+    [[nodiscard]] ExpandedView* expanded() const { return m_expanded; }
+    [[nodiscard]] CompactBar* compact() const { return m_compact; }
+    [[nodiscard]] EdgeTab* edgeTab() const { return m_edgeTab; }
+
+    /// Runs the header buttons' forced update check.
+    void setUpdateCheck(const std::function<void()>& check);
+
+private:
+    void redraw(RegisterFields fields);
+
+    RegisterController& m_controller;
+    QStackedLayout* m_stack = nullptr;
+    look::CardFrame* m_pairingCard = nullptr;
+    look::CardFrame* m_expandedCard = nullptr;
+    look::CardFrame* m_compactCard = nullptr;
+    PairingView* m_pairing = nullptr;
+    ExpandedView* m_expanded = nullptr;
+    CompactBar* m_compact = nullptr;
+    EdgeTab* m_edgeTab = nullptr;
+    Layout m_layout = Layout::Restoring;
+};
+
+} // namespace revodivi::ui

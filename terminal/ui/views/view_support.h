@@ -1,0 +1,36 @@
+#pragma once
+
+#include "terminal/ui/controller/connection_status.h"
+#include "terminal/ui/look/palette.h"
+#include "terminal/ui/text/register_texts.h"
+
+#include <QAccessible>
+#include <QString>
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+
+namespace revodivi::ui {
+
+/// The look's tone for a connection tone.
+[[nodiscard]] look::Tone lookTone(Tone tone);
+
+/// The compact bar's and the edge tab's dot colour for a connection tone.
+[[nodiscard]] QColor liveDotColor(Tone tone);
+
+/// Sets a button's visible text and its accessible name together, so a
+/// screen reader hears what the cashier reads.
+void setButtonText(QAbstractButton* button, const QString& text);
+
+/// Titles an icon-only button: tooltip and accessible name.
+void setButtonTitle(QAbstractButton* button, const QString& title);
+
+/// Sets a label's text and accessible name.
+void setLabelText(QLabel* label, const QString& text);
+
+/// Tells assistive technology that `widget` changed: politely for a status,
+/// at once for an alert.
+void announce(QWidget* widget, bool alert);
+
+} // namespace revodivi::ui

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "terminal/state/catalogue_cache.h"
+#include "terminal/state/credential_access.h"
+#include "terminal/state/draft_store.h"
+#include "terminal/state/offer_attempt_store.h"
+#include "terminal/state/sale_queue.h"
+#include "terminal/state/terminal_sale_store.h"
+#include "terminal/ui/controller/locale_store.h"
+#include "terminal/ui/controller/register_backend.h"
+#include "terminal/ui/controller/register_controller.h"
+#include "tests/support/fakes/fake_host.h"
+#include "tests/support/fakes/observed_bridge.h"
+#include "tests/support/fakes/fake_platform.h"
+#include "tests/support/fakes/fake_scheduler.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QPromise>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+
+namespace revodivi::ui::testing {
+
+using revodivi::testing::FakeHost;
+using revodivi::testing::FakeReachability;
+using revodivi::testing::FakeScheduler;
+using revodivi::testing::FakeWindowFocus;
+
+/// A gate a fake holds a call at until the test opens it.
+using Gate = std::shared_ptr<QPromise<void>>;
+
+inline Gate closedGate() {
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    return gate;
+}
+
+inline void open(const Gate& gate) {
+    gate->finish();
+}
+
+/// Runs what the event loop has queued until nothing is left.
+inline void settle() {
+    for (int round = 0; round < 50; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+/// The register's procedures, answered from scripts. A call can be held at a
+/// gate to answer later, after the register has moved on.
+class FakeRegisterBackend final : public RegisterBackend {
+public:
+    QCoro::Task<backend::BackendResult<backend::DeviceCredentials>>
+    pairDevice(QString pairCode) override {
+        pairCodes.push_back(pairCode);
+        co_return pairAnswer;
+    }
+
+    QCoro::Task<backend::BackendResult<domain::BootstrapData>>
+    fetchBootstrap(backend::DeviceCredentials credentials) override {
+        ++bootstrapCalls;
+        (void)credentials;
+        if (!bootstrapGates.empty()) {
+            const Gate gate = bootstrapGates.front();
+            bootstrapGates.pop_front();
+            co_await gate->future();
+        }
+        co_return bootstrapAnswer;
+    }
+
+    QCoro::Task<backend::BackendResult<std::vector<domain::Customer>>>
+    searchCustomers(backend::DeviceCredentials credentials, QString query,
+                    std::optional<QString> afterId) override {
+        (void)credentials;
+        (void)afterId;
+        searchQueries.push_back(query);
+        if (!searchGates.empty()) {
+            const Gate gate = searchGates.front();
+            searchGates.pop_front();
+            co_await gate->future();
+        }
+        co_return searchAnswer;
+    }
+
+    backend::BackendResult<backend::DeviceCredentials> pairAnswer =
+        std::unexpected(backend::BackendError{.code = "P0001", .message = "Invalid pair code"});
+    backend::BackendResult<domain::BootstrapData> bootstrapAnswer;
+    backend::BackendResult<std::vector<domain::Customer>> searchAnswer;
+    std::deque<Gate> bootstrapGates;
+    std::deque<Gate> searchGates;
+
+    std::vector<QString> pairCodes;
+    std::vector<QString> searchQueries;
+    int bootstrapCalls = 0;
+};
+
+/// The queue's backend: nothing recorded yet, every send recorded. Checks can
+/// be held at a gate.
+class FakeSaleBackend final : public state::SaleBackend {
+public:
+    QCoro::Task<backend::BackendResult<std::optional<state::SaleResult>>>
+    check(backend::DeviceCredentials credentials, std::string idempotencyKey) override {
+        (void)credentials;
+        (void)idempotencyKey;
+        ++checks;
+        if (!checkGates.empty()) {
+            const Gate gate = checkGates.front();
+            checkGates.pop_front();
+            co_await gate->future();
+        }
+        co_return std::optional<state::SaleResult>();
+    }
+
+    QCoro::Task<backend::BackendResult<state::SaleResult>>
+    send(backend::DeviceCredentials credentials, state::Json sale) override {
+        (void)credentials;
+        (void)sale;
+        ++sends;
+        co_return state::SaleResult{};
+    }
+
+    int checks = 0;
+    int sends = 0;
+    std::deque<Gate> checkGates;
+};
+
+class MemoryLocaleStore final : public LocaleStore {
+public:
+    [[nodiscard]] std::optional<QString> read() const override { return stored; }
+    void write(const QString& word) override { stored = word; }
+    std::optional<QString> stored;
+};
+
+inline backend::DeviceCredentials pairedRegister() {
+    return {.deviceId = "device-1",
+            .deviceToken = "token-1",
+            .merchantId = "merchant-1",
+            .deviceLabel = "Front till",
+            .merchantName = "Corner Shop"};
+}
+
+inline domain::BootstrapData corner(std::string name = "Corner Shop") {
+    domain::BootstrapData data;
+    data.merchant = {.id = "merchant-1", .name = std::move(name), .active = true, .currency = "ILS"};
+    data.products = {{.id = "p-1",
+                      .barcode = "7290000000019",
+                      .name = "Bread",
+                      .nameAr = "خبز",
+                      .priceMinor = 900,
+                      .currency = "ILS"}};
+    data.rule = {.currency = "ILS",
+                 .currencyMinorDigits = 2,
+                 .enabled = true,
+                 .pointsPerCurrencyUnit = 1,
+                 .maxPointsPerTransaction = 500,
+                 .version = 3};
+    return data;
+}
+
+/// A register controller over the real stores, on a fake host, backend,
+/// clock, network and window.
+struct RegisterHarness {
+    RegisterHarness() {
+        backend.bootstrapAnswer = corner();
+        backend.searchAnswer = std::vector<domain::Customer>{};
+    }
+
+    /// Stores credentials as the host would hold them.
+    void storeCredentials(const backend::DeviceCredentials& record) {
+        host.credentials = state::Json(record).dump();
+    }
+
+    /// Builds the controller and starts it; `withHost` false runs it as a
+    /// preview without the native host.
+    RegisterController& start(bool withHost = true) {
+        RegisterServices services{.host = withHost ? &host : nullptr,
+                                  .events = nullptr,
+                                  .appVersion = [] { return std::optional<QString>("0.3.18"); },
+                                  .backend = backend,
+                                  .queue = queue,
+                                  .attempts = attempts,
+                                  .drafts = drafts,
+                                  .catalogue = catalogue,
+                                  .credentials = credentials,
+                                  .localeStore = locale,
+                                  .scheduler = scheduler,
+                                  .reachability = reachability,
+                                  .focus = focus};
+        controller = std::make_unique<RegisterController>(std::move(services));
+        QObject::connect(controller.get(), &RegisterController::changed,
+                         [this](RegisterFields fields) { changes.push_back(fields); });
+        controller->start();
+        settle();
+        return *controller;
+    }
+
+    [[nodiscard]] const RegisterState& state() const { return controller->state(); }
+
+    QTemporaryDir dir;
+    FakeScheduler scheduler;
+    FakeHost host;
+    FakeReachability reachability;
+    FakeWindowFocus focus;
+    FakeRegisterBackend backend;
+    FakeSaleBackend saleBackend;
+    MemoryLocaleStore locale;
+    state::TerminalSaleStore saleStore{&host};
+    state::SaleQueue queue{saleStore, saleBackend};
+    state::OfferAttemptStore attempts{&host};
+    state::DraftStore drafts{&host};
+    state::CatalogueCache catalogue{dir.filePath("settings.json"), [this] {
+                                        return std::chrono::time_point_cast<std::chrono::milliseconds>(
+                                            scheduler.wallNow());
+                                    }};
+    state::CredentialAccess credentials{&host};
+    std::unique_ptr<RegisterController> controller;
+    std::vector<RegisterFields> changes;
+};
+
+} // namespace revodivi::ui::testing
