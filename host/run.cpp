@@ -13,8 +13,8 @@
 #include "host/window/terminal_window.h"
 #include "host/window/window_commands.h"
 #include "host/terminal_composition.h"
+#include "terminal/ui/look/application_look.h"
 #include "terminal/ui/look/fonts.h"
-#include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/register_view.h"
 
 #include <QApplication>
@@ -81,17 +81,18 @@ int run(int argc, char** argv) {
                               }};
     const CommandBridge bridge(buildHostCommands(context));
 
-    (void)ui::look::registerBundledFonts();
-    application.setStyleSheet(ui::look::registerStyleSheet());
+    (void)ui::look::applyApplicationLook(ui::look::Script::Latin);
     window.winId(); // the focus seam follows the native window from the start
     TerminalComposition terminal(bridge, events, updater->get(), settings, window.windowHandle());
     auto* view = new ui::RegisterView(terminal.controller());
+    view->attachUpdates(terminal.updates());
     window.setContent(view);
 
     (void)shell.setAlwaysOnTop(true);
     placeWindowAtTopRight(shell);
     window.show();
     terminal.controller().start();
+    terminal.updates().start();
 
     // Warm-up: asking for the scanner status once starts the listener, so its
     // first status can arrive before the interface asks.

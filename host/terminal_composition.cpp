@@ -44,8 +44,23 @@ TerminalComposition::TerminalComposition(const CommandBridge& commands, EventBri
         .scheduler = m_scheduler,
         .reachability = m_reachability,
         .focus = m_focus});
+    ui::RegisterController& controller = *m_controller;
+    m_updates = std::make_unique<updates::UpdateController>(updates::UpdateInputs{
+        .updater = m_updater ? &*m_updater : nullptr,
+        .scheduler = m_scheduler,
+        .reachability = m_reachability,
+        .focus = m_focus,
+        .subscribeReleases = [this](std::function<void()> handler) {
+            return m_client.subscribeReleases(std::move(handler));
+        },
+        .canInstall = [&controller] { return controller.canInstall(); },
+        .beforeInstall = [&controller] { return controller.saveDraft(); }});
 }
 
-TerminalComposition::~TerminalComposition() = default;
+TerminalComposition::~TerminalComposition() {
+    // The update controller reads the register; it goes first.
+    m_updates.reset();
+    m_controller.reset();
+}
 
 } // namespace revodivi::host

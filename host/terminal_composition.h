@@ -17,6 +17,7 @@
 #include "terminal/ui/controller/locale_store.h"
 #include "terminal/ui/controller/register_backend.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/updates/update_controller.h"
 
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@ public:
     ~TerminalComposition();
 
     [[nodiscard]] ui::RegisterController& controller() { return *m_controller; }
+    [[nodiscard]] updates::UpdateController& updates() { return *m_updates; }
     [[nodiscard]] backend::BackendClient& backendClient() { return m_client; }
     /// None when the build has no update endpoint.
     [[nodiscard]] updates::UpdaterPort* updater() {
@@ -68,6 +70,7 @@ private:
     ui::SettingsLocaleStore m_locale;
     std::optional<HostUpdaterPort> m_updater;
     std::unique_ptr<ui::RegisterController> m_controller;
+    std::unique_ptr<updates::UpdateController> m_updates;
 };
 
 } // namespace revodivi::host

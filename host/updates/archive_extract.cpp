@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 namespace revodivi::host {
@@ -21,6 +22,9 @@ struct WriteArchiveDeleter {
 };
 using ReadArchive = std::unique_ptr<archive, ReadArchiveDeleter>;
 using WriteArchive = std::unique_ptr<archive, WriteArchiveDeleter>;
+
+/// An archive in memory or in a file.
+using ArchiveSource = std::variant<QByteArrayView, fs::path>;
 
 /// Directories and files first, then hard links (while no symbolic link
 /// exists that they could be resolved through), then symbolic links.
@@ -129,7 +133,16 @@ std::expected<void, QString> copyData(archive* reader, archive* writer) {
     }
 }
 
-std::expected<void, QString> extractPass(QByteArrayView bytes, const fs::path& root, Pass pass) {
+int openSource(archive* reader, const ArchiveSource& source) {
+    constexpr size_t kBlockBytes = 64 * 1024;
+    if (const auto* file = std::get_if<fs::path>(&source))
+        return archive_read_open_filename(reader, file->c_str(), kBlockBytes);
+    const QByteArrayView bytes = std::get<QByteArrayView>(source);
+    return archive_read_open_memory(reader, bytes.data(), static_cast<size_t>(bytes.size()));
+}
+
+std::expected<void, QString> extractPass(const ArchiveSource& source, const fs::path& root,
+                                         Pass pass) {
     const ReadArchive reader(archive_read_new());
     const WriteArchive writer(archive_write_disk_new());
     if (!reader || !writer)
@@ -140,8 +153,7 @@ std::expected<void, QString> extractPass(QByteArrayView bytes, const fs::path& r
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME |
                                                      ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                      ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    if (archive_read_open_memory(reader.get(), bytes.data(), static_cast<size_t>(bytes.size())) !=
-        ARCHIVE_OK)
+    if (openSource(reader.get(), source) != ARCHIVE_OK)
         return std::unexpected(
             archiveFailure(reader.get(), QStringLiteral("The update archive cannot be read")));
 
@@ -215,7 +227,9 @@ bool linkTargetStaysInside(const fs::path& linkPath, std::string_view target) {
     return true;
 }
 
-std::expected<void, QString> extractTarGz(QByteArrayView archive, const fs::path& destination) {
+namespace {
+
+std::expected<void, QString> extract(const ArchiveSource& source, const fs::path& destination) {
     std::error_code error;
     const fs::path root = fs::canonical(destination, error);
     if (error)
@@ -223,10 +237,21 @@ std::expected<void, QString> extractTarGz(QByteArrayView archive, const fs::path
                                    .arg(QString::fromStdString(destination.string()),
                                         QString::fromLocal8Bit(error.message().c_str())));
     for (const Pass pass : {Pass::Content, Pass::HardLinks, Pass::SymbolicLinks}) {
-        if (auto done = extractPass(archive, root, pass); !done)
+        if (auto done = extractPass(source, root, pass); !done)
             return done;
     }
     return linksStayInside(root);
+}
+
+} // namespace
+
+std::expected<void, QString> extractTarGz(QByteArrayView archive, const fs::path& destination) {
+    return extract(ArchiveSource(archive), destination);
+}
+
+std::expected<void, QString> extractTarGzFile(const fs::path& archive,
+                                              const fs::path& destination) {
+    return extract(ArchiveSource(archive), destination);
 }
 
 } // namespace revodivi::host

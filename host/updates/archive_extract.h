@@ -27,4 +27,8 @@ namespace revodivi::host {
 [[nodiscard]] std::expected<void, QString> extractTarGz(QByteArrayView archive,
                                                         const std::filesystem::path& destination);
 
+/// extractTarGz from the archive file `archive`, read in pieces.
+[[nodiscard]] std::expected<void, QString>
+extractTarGzFile(const std::filesystem::path& archive, const std::filesystem::path& destination);
+
 } // namespace revodivi::host

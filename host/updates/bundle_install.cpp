@@ -92,8 +92,12 @@ std::expected<void, QString> replaceBundle(const fs::path& installed, const fs::
     return std::unexpected(failure);
 }
 
-std::expected<void, QString> installBundleArchive(QByteArrayView archive, const fs::path& installed,
-                                                  const FinishInstall& finish) {
+namespace {
+
+using Unpack = std::function<std::expected<void, QString>(const fs::path& destination)>;
+
+std::expected<void, QString> installBundle(const Unpack& unpack, const fs::path& installed,
+                                           const FinishInstall& finish) {
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(installed, error)))
         return std::unexpected(
@@ -114,7 +118,7 @@ std::expected<void, QString> installBundleArchive(QByteArrayView archive, const 
         return std::unexpected(
             QStringLiteral("A working directory cannot be made: %1").arg(describe(error)));
 
-    if (auto extracted = extractTarGz(archive, unpacked); !extracted)
+    if (auto extracted = unpack(unpacked); !extracted)
         return extracted;
     const auto bundle = findApplicationBundle(unpacked);
     if (!bundle)
@@ -124,6 +128,23 @@ std::expected<void, QString> installBundleArchive(QByteArrayView archive, const 
     if (!replaced && !fs::exists(fs::symlink_status(installed, error)))
         work.setAutoRemove(false);
     return replaced;
+}
+
+} // namespace
+
+std::expected<void, QString> installBundleArchive(QByteArrayView archive, const fs::path& installed,
+                                                  const FinishInstall& finish) {
+    return installBundle(
+        [archive](const fs::path& destination) { return extractTarGz(archive, destination); },
+        installed, finish);
+}
+
+std::expected<void, QString> installBundleArchiveFile(const fs::path& archive,
+                                                      const fs::path& installed,
+                                                      const FinishInstall& finish) {
+    return installBundle(
+        [&archive](const fs::path& destination) { return extractTarGzFile(archive, destination); },
+        installed, finish);
 }
 
 } // namespace revodivi::host

@@ -40,4 +40,10 @@ findApplicationBundle(const std::filesystem::path& root);
 installBundleArchive(QByteArrayView archive, const std::filesystem::path& installed,
                      const FinishInstall& finish = touchBundle);
 
+/// installBundleArchive from the archive file `archive`.
+[[nodiscard]] std::expected<void, QString>
+installBundleArchiveFile(const std::filesystem::path& archive,
+                         const std::filesystem::path& installed,
+                         const FinishInstall& finish = touchBundle);
+
 } // namespace revodivi::host

@@ -44,7 +44,16 @@ httpGet(QNetworkAccessManager& network, HttpGetRequest request, HttpBodyObserver
     bool timedOut = false;
     bool started = false;
     bool refused = false;
+    // A hook's refusal; it ends the transfer like the time limit does.
+    std::optional<QString> stopped;
 
+    const auto stop = [&](QString why) {
+        stopped = std::move(why);
+        // Queued: aborting finishes the reply at once, and this frame must
+        // not end while the reply is still delivering its signal.
+        if (reply->isRunning())
+            QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+    };
     // Headers are final once the first body bytes arrive (redirects are
     // behind us by then) or when the reply ends without a body.
     const auto start = [&]() {
@@ -58,22 +67,27 @@ httpGet(QNetworkAccessManager& network, HttpGetRequest request, HttpBodyObserver
         started = true;
         if (observer.started) {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            observer.started(length.isValid() ? std::optional<qint64>(length.toLongLong())
-                                              : std::nullopt);
+            if (auto accepted = observer.started(
+                    length.isValid() ? std::optional<qint64>(length.toLongLong()) : std::nullopt);
+                !accepted)
+                stop(accepted.error());
         }
         return true;
     };
     const auto take = [&]() {
-        if (!start()) {
+        if (!start() || stopped) {
             reply->readAll();
             return;
         }
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty())
             return;
-        result.body.append(chunk);
-        if (observer.chunk)
-            observer.chunk(chunk.size());
+        if (!observer.chunk) {
+            result.body.append(chunk);
+            return;
+        }
+        if (auto kept = observer.chunk(chunk); !kept)
+            stop(kept.error());
     };
 
     QTimer limit;
@@ -94,6 +108,8 @@ httpGet(QNetworkAccessManager& network, HttpGetRequest request, HttpBodyObserver
 
     if (timedOut)
         co_return std::unexpected(QString::fromUtf8(kUpdateRequestTimedOut));
+    if (stopped)
+        co_return std::unexpected(*stopped);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         co_return std::unexpected(
@@ -106,6 +122,8 @@ httpGet(QNetworkAccessManager& network, HttpGetRequest request, HttpBodyObserver
             QStringLiteral("The update request failed: %1").arg(reply->errorString()));
     take();
     start();
+    if (stopped)
+        co_return std::unexpected(*stopped);
     co_return result;
 }
 

@@ -3,6 +3,7 @@
 #include "host/updates/update_types.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QUrl>
 #include <qcoro/qcorotask.h>
@@ -25,17 +26,20 @@ struct HttpGetRequest {
     std::optional<std::chrono::milliseconds> timeout;
 };
 
-/// Told about the body of a successful (2xx) answer only.
+/// Told about the body of a successful (2xx) answer only. A hook that
+/// answers an error stops the transfer, and the error becomes the request's.
 struct HttpBodyObserver {
     /// Once, before the first chunk, with the announced length if any.
-    std::function<void(std::optional<qint64> contentLength)> started;
-    /// For every chunk received.
-    std::function<void(qint64 chunkLength)> chunk;
+    std::function<std::expected<void, QString>(std::optional<qint64> contentLength)> started;
+    /// Every chunk as it arrives. When set, the body is the hook's to keep:
+    /// HttpGetResult::body stays empty, so a large body never sits in memory.
+    std::function<std::expected<void, QString>(QByteArrayView chunk)> chunk;
 };
 
 struct HttpGetResult {
     int status = 0;
-    /// The whole body of a 2xx answer; empty for other statuses.
+    /// The whole body of a 2xx answer, unless a chunk hook took it; empty for
+    /// other statuses.
     QByteArray body;
 };
 

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <QFile>
 
 #include <algorithm>
 #include <vector>
@@ -62,6 +63,70 @@ bool ensureSodium() {
     return sodium_init() >= 0;
 }
 
+using Digest = std::array<unsigned char, crypto_generichash_BYTES_MAX>;
+
+/// The message a prehashed signature signs: BLAKE2b-512 of the content.
+Digest digestOf(QByteArrayView data) {
+    Digest digest{};
+    crypto_generichash(digest.data(), digest.size(),
+                       reinterpret_cast<const unsigned char*>(data.data()),
+                       static_cast<unsigned long long>(data.size()), nullptr, 0);
+    return digest;
+}
+
+std::unexpected<QString> unreadable(const QFile& file) {
+    return std::unexpected(
+        QStringLiteral("The update archive cannot be read: %1").arg(file.errorString()));
+}
+
+std::expected<Digest, QString> digestOfFile(QFile& file) {
+    constexpr qint64 kPiece = 256 * 1024;
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    while (true) {
+        const qint64 read = file.read(piece.data(), kPiece);
+        if (read < 0)
+            return unreadable(file);
+        if (read == 0)
+            break;
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(piece.constData()),
+                                  static_cast<unsigned long long>(read));
+    }
+    Digest digest{};
+    crypto_generichash_final(&state, digest.data(), digest.size());
+    return digest;
+}
+
+std::expected<void, QString> checkSigner(const MinisignPublicKey& publicKey,
+                                         const MinisignSignature& signature) {
+    if (!ensureSodium())
+        return std::unexpected(QStringLiteral("The signature library could not start"));
+    if (signature.keyId != publicKey.keyId)
+        return std::unexpected(
+            QStringLiteral("The update was signed with another key than the release key"));
+    return {};
+}
+
+/// `message` is the content itself (legacy) or its digest (prehashed); then
+/// the global signature, which binds the trusted comment to the signature.
+std::expected<void, QString> checkSignatures(const MinisignPublicKey& publicKey,
+                                             const MinisignSignature& signature,
+                                             QByteArrayView message) {
+    if (crypto_sign_verify_detached(
+            signature.signature.data(), reinterpret_cast<const unsigned char*>(message.data()),
+            static_cast<unsigned long long>(message.size()), publicKey.key.data()) != 0)
+        return std::unexpected(QStringLiteral("The update signature does not match the archive"));
+
+    std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
+    global.insert(global.end(), signature.trustedComment.begin(), signature.trustedComment.end());
+    if (crypto_sign_verify_detached(signature.globalSignature.data(), global.data(), global.size(),
+                                    publicKey.key.data()) != 0)
+        return std::unexpected(
+            QStringLiteral("The update signature's trusted comment does not match its signature"));
+    return {};
+}
+
 } // namespace
 
 std::expected<MinisignPublicKey, QString> parseMinisignPublicKey(std::string_view fileText) {
@@ -114,40 +179,42 @@ std::expected<MinisignSignature, QString> parseMinisignSignature(std::string_vie
 std::expected<void, QString> verifyMinisign(const MinisignPublicKey& publicKey,
                                             const MinisignSignature& signature,
                                             QByteArrayView data) {
-    if (!ensureSodium())
-        return std::unexpected(QStringLiteral("The signature library could not start"));
-    if (signature.keyId != publicKey.keyId)
-        return std::unexpected(
-            QStringLiteral("The update was signed with another key than the release key"));
-
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-    int verified = -1;
-    if (signature.prehashed) {
-        std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
-        crypto_generichash(digest.data(), digest.size(), bytes,
-                           static_cast<unsigned long long>(data.size()), nullptr, 0);
-        verified = crypto_sign_verify_detached(signature.signature.data(), digest.data(),
-                                               digest.size(), publicKey.key.data());
-    } else {
-        verified = crypto_sign_verify_detached(signature.signature.data(), bytes,
-                                               static_cast<unsigned long long>(data.size()),
-                                               publicKey.key.data());
-    }
-    if (verified != 0)
-        return std::unexpected(QStringLiteral("The update signature does not match the archive"));
-
-    std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
-    global.insert(global.end(), signature.trustedComment.begin(), signature.trustedComment.end());
-    if (crypto_sign_verify_detached(signature.globalSignature.data(), global.data(), global.size(),
-                                    publicKey.key.data()) != 0)
-        return std::unexpected(
-            QStringLiteral("The update signature's trusted comment does not match its signature"));
-    return {};
+    if (auto signer = checkSigner(publicKey, signature); !signer)
+        return signer;
+    if (!signature.prehashed)
+        return checkSignatures(publicKey, signature, data);
+    const Digest digest = digestOf(data);
+    return checkSignatures(publicKey, signature,
+                           QByteArrayView(digest.data(), static_cast<qsizetype>(digest.size())));
 }
 
-std::expected<void, QString> verifyReleaseSignature(const QString& publicKeyBase64,
-                                                    const QString& signatureBase64,
-                                                    QByteArrayView data) {
+std::expected<void, QString> verifyMinisignFile(const MinisignPublicKey& publicKey,
+                                                const MinisignSignature& signature,
+                                                const std::filesystem::path& path) {
+    if (auto signer = checkSigner(publicKey, signature); !signer)
+        return signer;
+    QFile file(QFile::decodeName(path.c_str()));
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(file);
+    if (signature.prehashed) {
+        const auto digest = digestOfFile(file);
+        if (!digest)
+            return std::unexpected(digest.error());
+        return checkSignatures(
+            publicKey, signature,
+            QByteArrayView(digest->data(), static_cast<qsizetype>(digest->size())));
+    }
+    if (file.size() == 0)
+        return checkSignatures(publicKey, signature, QByteArrayView());
+    const uchar* mapped = file.map(0, file.size());
+    if (!mapped)
+        return unreadable(file);
+    return checkSignatures(publicKey, signature,
+                           QByteArrayView(mapped, static_cast<qsizetype>(file.size())));
+}
+
+std::expected<ReleaseSignature, QString> decodeReleaseSignature(const QString& publicKeyBase64,
+                                                                const QString& signatureBase64) {
     const auto keyFile = QByteArray::fromBase64Encoding(publicKeyBase64.trimmed().toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!keyFile || publicKeyBase64.trimmed().isEmpty())
@@ -157,13 +224,22 @@ std::expected<void, QString> verifyReleaseSignature(const QString& publicKeyBase
     if (!signatureFile || signatureBase64.trimmed().isEmpty())
         return std::unexpected(QStringLiteral("The update signature is not valid base64"));
 
-    const auto publicKey = parseMinisignPublicKey(keyFile.decoded.toStdString());
+    auto publicKey = parseMinisignPublicKey(keyFile.decoded.toStdString());
     if (!publicKey)
         return std::unexpected(publicKey.error());
-    const auto signature = parseMinisignSignature(signatureFile.decoded.toStdString());
+    auto signature = parseMinisignSignature(signatureFile.decoded.toStdString());
     if (!signature)
         return std::unexpected(signature.error());
-    return verifyMinisign(*publicKey, *signature, data);
+    return ReleaseSignature{.publicKey = *publicKey, .signature = std::move(*signature)};
+}
+
+std::expected<void, QString> verifyReleaseSignature(const QString& publicKeyBase64,
+                                                    const QString& signatureBase64,
+                                                    QByteArrayView data) {
+    const auto decoded = decodeReleaseSignature(publicKeyBase64, signatureBase64);
+    if (!decoded)
+        return std::unexpected(decoded.error());
+    return verifyMinisign(decoded->publicKey, decoded->signature, data);
 }
 
 } // namespace revodivi::host

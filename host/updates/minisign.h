@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,26 @@ parseMinisignSignature(std::string_view fileText);
                                                           const MinisignSignature& signature,
                                                           QByteArrayView data);
 
-/// The release check as the updater configuration states it: `publicKeyBase64`
-/// is base64 of the whole public-key file and `signatureBase64` base64 of the
-/// whole signature file.
+/// verifyMinisign over the content of `file`, read in pieces: the prehashed
+/// form never holds the file in memory; the legacy form, which signs the
+/// content itself, maps it.
+[[nodiscard]] std::expected<void, QString> verifyMinisignFile(const MinisignPublicKey& publicKey,
+                                                              const MinisignSignature& signature,
+                                                              const std::filesystem::path& file);
+
+/// The release key and a signature as the updater configuration and the
+/// manifest give them.
+struct ReleaseSignature {
+    MinisignPublicKey publicKey;
+    MinisignSignature signature;
+};
+
+/// `publicKeyBase64` is base64 of the whole public-key file and
+/// `signatureBase64` base64 of the whole signature file.
+[[nodiscard]] std::expected<ReleaseSignature, QString>
+decodeReleaseSignature(const QString& publicKeyBase64, const QString& signatureBase64);
+
+/// decodeReleaseSignature, then verifyMinisign over `data`.
 [[nodiscard]] std::expected<void, QString> verifyReleaseSignature(const QString& publicKeyBase64,
                                                                   const QString& signatureBase64,
                                                                   QByteArrayView data);

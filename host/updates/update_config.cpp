@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QStandardPaths>
 
 namespace revodivi::host {
 
@@ -46,6 +47,15 @@ bool isLoopbackHost(const QString& host) {
 }
 #endif
 
+/// The application's own cache: always the user's to write, unlike the
+/// folder of the installed bundle, which may need an administrator.
+std::filesystem::path downloadCache() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        return {};
+    return std::filesystem::path(QFile::encodeName(cache).toStdString()) / "updates";
+}
+
 } // namespace
 
 UpdaterConfig makeUpdaterConfig(const QString& endpoint, const QString& publicKey,
@@ -54,7 +64,22 @@ UpdaterConfig makeUpdaterConfig(const QString& endpoint, const QString& publicKe
                          .publicKey = publicKey,
                          .currentVersion = QString::fromUtf8(build::kVersion),
                          .platformKeys = platformKeysForThisBuild(packageKind),
-                         .installedBundle = {}};
+                         .installedBundle = {},
+                         .downloadDirectory = downloadCache(),
+                         .maxArchiveBytes = kMaxUpdateArchiveBytes};
+}
+
+bool isAllowedUpdateTransport(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+#ifdef REVODIVI_DEVELOPMENT
+    if (scheme == QLatin1String("http") && isLoopbackHost(url.host()))
+        return true;
+#endif
+    return false;
 }
 
 std::expected<void, QString> validateUpdateEndpoint(const QUrl& endpoint) {
@@ -63,15 +88,16 @@ std::expected<void, QString> validateUpdateEndpoint(const QUrl& endpoint) {
     if (!endpoint.isValid() || endpoint.host().isEmpty())
         return std::unexpected(
             QStringLiteral("The update endpoint is not a valid URL: %1").arg(endpoint.toString()));
-    const QString scheme = endpoint.scheme().toLower();
-    if (scheme == QLatin1String("https"))
+    if (isAllowedUpdateTransport(endpoint))
         return {};
-#ifdef REVODIVI_DEVELOPMENT
-    if (scheme == QLatin1String("http") && isLoopbackHost(endpoint.host()))
-        return {};
-#endif
     return std::unexpected(
         QStringLiteral("The update endpoint must use HTTPS: %1").arg(endpoint.toString()));
+}
+
+std::expected<void, QString> validateUpdateArchiveUrl(const QUrl& url) {
+    if (isAllowedUpdateTransport(url))
+        return {};
+    return std::unexpected(QString::fromUtf8(kUpdateArchiveNotHttps));
 }
 
 QStringList platformKeys(const QString& os, const QString& arch, const QString& packageKind) {

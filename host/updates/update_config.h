@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QtGlobal>
 
 #include <expected>
 #include <filesystem>
@@ -12,6 +13,13 @@ namespace revodivi::host {
 inline constexpr auto kApplicationBundleName = "VELTO Revodivi.app";
 inline constexpr auto kUpdateBucket = "velto-terminal-updates";
 inline constexpr auto kUpdateManifestObject = "production/latest.json";
+
+/// The largest archive a download accepts. A bundle is a few hundred
+/// megabytes at most; a server that sends more is broken or hostile, and the
+/// disk of a till is small.
+inline constexpr qint64 kMaxUpdateArchiveBytes = 512LL * 1024 * 1024;
+
+inline constexpr auto kUpdateArchiveNotHttps = "The update archive address must use HTTPS";
 
 /// How the updater is set up for this build.
 struct UpdaterConfig {
@@ -26,17 +34,31 @@ struct UpdaterConfig {
     /// The bundle an install replaces; empty means the bundle the running
     /// executable belongs to. Tests point it at a directory of their own.
     std::filesystem::path installedBundle;
+    /// Where downloads are kept until they are installed or released; empty
+    /// means the system's temporary folder.
+    std::filesystem::path downloadDirectory;
+    /// Archives larger than this are refused.
+    qint64 maxArchiveBytes = kMaxUpdateArchiveBytes;
 };
 
 /// The configuration of this build: its version, its platform keys for
-/// `packageKind` (e.g. "app", or empty when the build records none) and the
-/// running executable's bundle.
+/// `packageKind` (e.g. "app", or empty when the build records none), the
+/// running executable's bundle and the application's cache for downloads.
 [[nodiscard]] UpdaterConfig makeUpdaterConfig(const QString& endpoint, const QString& publicKey,
                                               const QString& packageKind);
 
-/// Refuses an endpoint that is not HTTPS. Builds with REVODIVI_DEVELOPMENT
-/// also accept plain HTTP to a loopback host, for a local backend.
+/// Whether the updater may fetch from `url`: HTTPS only, except that builds
+/// with REVODIVI_DEVELOPMENT also accept plain HTTP to a loopback host, for a
+/// local backend. One rule for the manifest and the archive, so a release
+/// cannot be fetched over a weaker channel than its description.
+[[nodiscard]] bool isAllowedUpdateTransport(const QUrl& url);
+
+/// Refuses an endpoint that is not acceptable (isAllowedUpdateTransport).
 [[nodiscard]] std::expected<void, QString> validateUpdateEndpoint(const QUrl& endpoint);
+
+/// Refuses an archive address that is not acceptable
+/// (isAllowedUpdateTransport), with kUpdateArchiveNotHttps.
+[[nodiscard]] std::expected<void, QString> validateUpdateArchiveUrl(const QUrl& url);
 
 /// "<os>-<arch>-<kind>" then "<os>-<arch>"; only the latter without a kind.
 [[nodiscard]] QStringList platformKeys(const QString& os, const QString& arch,

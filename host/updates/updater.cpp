@@ -2,7 +2,6 @@
 
 #include "host/updates/bundle_install.h"
 #include "host/updates/update_check.h"
-#include "host/updates/update_download.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -21,6 +20,8 @@ QString unknownHandle(UpdateHandle rid) {
 std::expected<std::unique_ptr<Updater>, QString> Updater::create(UpdaterConfig config) {
     if (auto valid = validateUpdateEndpoint(config.endpoint); !valid)
         return std::unexpected(valid.error());
+    if (config.maxArchiveBytes <= 0)
+        return std::unexpected(QStringLiteral("The update archive size limit must be positive"));
     return std::unique_ptr<Updater>(new Updater(std::move(config)));
 }
 
@@ -45,7 +46,7 @@ Updater::check(CheckOptions options) {
 
     ReleaseManifest& manifest = (*found)->manifest;
     const UpdateHandle rid =
-        hold(PendingRelease{.version = manifest.versionText, .archive = (*found)->release});
+        hold(PendingRelease{.version = manifest.version, .archive = (*found)->release});
     co_return UpdateDescription{.rid = rid,
                                 .currentVersion = m_config.currentVersion,
                                 .version = manifest.versionText,
@@ -62,14 +63,14 @@ Updater::download(UpdateHandle rid, DownloadProgress progress, DownloadOptions o
     // A copy: the release may be freed while the download runs.
     const PendingRelease release = std::get<PendingRelease>(held->second);
 
-    auto bytes =
-        co_await downloadRelease(m_network, release.archive, m_config.publicKey,
-                                 m_config.currentVersion, std::move(options), std::move(progress));
-    if (!bytes)
-        co_return std::unexpected(bytes.error());
+    auto archive = co_await downloadRelease(m_network, m_config, release, std::move(options),
+                                            std::move(progress));
+    if (!archive)
+        co_return std::unexpected(archive.error());
+    // Released meanwhile: the file goes with `archive`.
     if (!m_held.contains(rid))
         co_return std::unexpected(unknownHandle(rid));
-    co_return hold(DownloadedBytes{.release = rid, .bytes = std::move(bytes->bytes)});
+    co_return hold(HeldDownload{.release = rid, .file = std::move(archive->file)});
 }
 
 QCoro::Task<std::expected<void, QString>> Updater::install(UpdateHandle rid,
@@ -78,9 +79,9 @@ QCoro::Task<std::expected<void, QString>> Updater::install(UpdateHandle rid,
     if (release == m_held.end() || !std::holds_alternative<PendingRelease>(release->second))
         co_return std::unexpected(unknownHandle(rid));
     const auto downloaded = m_held.find(bytesRid);
-    if (downloaded == m_held.end() || !std::holds_alternative<DownloadedBytes>(downloaded->second))
+    if (downloaded == m_held.end() || !std::holds_alternative<HeldDownload>(downloaded->second))
         co_return std::unexpected(unknownHandle(bytesRid));
-    const DownloadedBytes& bytes = std::get<DownloadedBytes>(downloaded->second);
+    const HeldDownload& bytes = std::get<HeldDownload>(downloaded->second);
     if (bytes.release != rid)
         co_return std::unexpected(
             QStringLiteral("The downloaded bytes %1 belong to another release").arg(bytesRid));
@@ -92,12 +93,12 @@ QCoro::Task<std::expected<void, QString>> Updater::install(UpdateHandle rid,
             co_return std::unexpected(running.error());
         installed = std::move(*running);
     }
-    // QByteArray shares its data, so the copy stays valid if the handle is
-    // released during the install.
-    const QByteArray archive = bytes.bytes;
-    auto installing = QtConcurrent::run(QThreadPool::globalInstance(), [archive, installed]() {
-        return installBundleArchive(archive, installed);
-    });
+    // The install shares the file, so it stays while the install reads it
+    // even if the handle is released meanwhile.
+    auto installing =
+        QtConcurrent::run(QThreadPool::globalInstance(), [archive = bytes.file, installed]() {
+            return installBundleArchiveFile(archive->path(), installed);
+        });
     co_return co_await installing;
 }
 
@@ -107,7 +108,7 @@ std::expected<void, QString> Updater::release(UpdateHandle rid) {
         return std::unexpected(unknownHandle(rid));
     if (std::holds_alternative<PendingRelease>(held->second))
         std::erase_if(m_held, [rid](const auto& entry) {
-            const auto* bytes = std::get_if<DownloadedBytes>(&entry.second);
+            const auto* bytes = std::get_if<HeldDownload>(&entry.second);
             return bytes && bytes->release == rid;
         });
     m_held.erase(rid);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "host/updates/release_manifest.h"
+#include "host/updates/downloaded_archive.h"
 #include "host/updates/update_config.h"
+#include "host/updates/update_download.h"
 #include "host/updates/update_types.h"
 
-#include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -21,11 +21,12 @@ namespace revodivi::host {
 /// each found release and each verified download held under a handle.
 ///
 /// Lives on one thread (the one that made it) and must outlive every task it
-/// starts.
+/// starts. Downloads are files in the configured download folder, each
+/// removed when its handle is released or the updater goes.
 class Updater {
 public:
     /// Refuses a configuration whose endpoint is not acceptable (see
-    /// validateUpdateEndpoint).
+    /// validateUpdateEndpoint) or whose archive size limit is not positive.
     [[nodiscard]] static std::expected<std::unique_ptr<Updater>, QString>
     create(UpdaterConfig config);
 
@@ -38,28 +39,27 @@ public:
     [[nodiscard]] QCoro::Task<std::expected<std::optional<UpdateDescription>, QString>>
     check(CheckOptions options = {});
 
-    /// Downloads and verifies the archive of the release `rid`; answers the
-    /// handle of the verified bytes, which stay in memory.
+    /// Downloads and verifies the archive of the release `rid` (see
+    /// downloadRelease); answers the handle of the verified archive file.
     [[nodiscard]] QCoro::Task<std::expected<UpdateHandle, QString>>
     download(UpdateHandle rid, DownloadProgress progress, DownloadOptions options = {});
 
-    /// Installs the downloaded bytes `bytesRid` of the release `rid`.
+    /// Installs the downloaded archive `bytesRid` of the release `rid`.
     [[nodiscard]] QCoro::Task<std::expected<void, QString>> install(UpdateHandle rid,
                                                                     UpdateHandle bytesRid);
 
-    /// Frees a release (with any bytes downloaded for it) or downloaded bytes.
+    /// Frees a release (with any archive downloaded for it) or a downloaded
+    /// archive, whose file goes with it (or, when an install is reading it,
+    /// once the install ends).
     [[nodiscard]] std::expected<void, QString> release(UpdateHandle rid);
 
 private:
-    struct PendingRelease {
-        QString version;
-        PlatformRelease archive;
-    };
-    struct DownloadedBytes {
+    using PendingRelease = ReleaseArchive;
+    struct HeldDownload {
         UpdateHandle release = 0;
-        QByteArray bytes;
+        std::shared_ptr<const DownloadedArchive> file;
     };
-    using Held = std::variant<PendingRelease, DownloadedBytes>;
+    using Held = std::variant<PendingRelease, HeldDownload>;
 
     explicit Updater(UpdaterConfig config);
     UpdateHandle hold(Held held);

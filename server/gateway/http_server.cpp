@@ -1,17 +1,14 @@
 #include "gateway/http_server.h"
 
-#include <QTcpServer>
+#include "gateway/tcp_listener.h"
+
 #include <QTcpSocket>
 
 namespace revodivi::gateway {
 
 namespace {
 constexpr int kIdleTimeoutMs = 75000;
-// While accepting waits for a descriptor, how often to try anyway: one may
-// have been freed by something other than a connection (a database
-// reconnect, a file served).
-constexpr int kAcceptRetryMs = 1000;
-} // namespace
+}
 
 HttpResponder::HttpResponder(HttpConnection* connection, quint64 sequence)
     : m_connection(connection)
@@ -35,53 +32,24 @@ bool HttpResponder::connected() const {
 
 HttpServer::HttpServer(QObject* parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this)) {
-    connect(m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
-    connect(m_server, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
-    m_acceptRetry.setSingleShot(true);
-    m_acceptRetry.setInterval(kAcceptRetryMs);
-    connect(&m_acceptRetry, &QTimer::timeout, this, &HttpServer::resumeAccepting);
+    , m_listener(new TcpListener(this)) {
+    connect(m_listener, &TcpListener::accepted, this, &HttpServer::onAccepted);
 }
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port) {
-    return m_server->listen(address, port);
+    return m_listener->listen(address, port);
 }
 
 quint16 HttpServer::port() const {
-    return m_server->serverPort();
+    return m_listener->port();
 }
 
 QString HttpServer::errorString() const {
-    return m_server->errorString();
+    return m_listener->errorString();
 }
 
-void HttpServer::onNewConnection() {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        // Its descriptor is closed by the time the signal is handled, also
-        // after a WebSocket took the socket over.
-        connect(socket, &QAbstractSocket::disconnected, this, &HttpServer::resumeAccepting,
-                Qt::QueuedConnection);
-        new HttpConnection(socket, this);
-    }
-}
-
-// accept() failed, at the descriptor limit with EMFILE or ENFILE: the
-// connection stays queued and the listening socket stays readable, so
-// watching it would wake the event loop again at once, for as long as no
-// descriptor is freed. Accepting waits instead; the queued connections keep.
-void HttpServer::onAcceptError(QAbstractSocket::SocketError) {
-    m_server->pauseAccepting();
-    m_acceptPaused = true;
-    m_acceptRetry.start();
-}
-
-void HttpServer::resumeAccepting() {
-    if (!m_acceptPaused) {
-        return;
-    }
-    m_acceptPaused = false;
-    m_acceptRetry.stop();
-    m_server->resumeAccepting();
+void HttpServer::onAccepted(QTcpSocket* socket) {
+    new HttpConnection(socket, this);
 }
 
 HttpConnection::HttpConnection(QTcpSocket* socket, HttpServer* server)

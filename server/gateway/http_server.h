@@ -2,7 +2,6 @@
 
 #include "gateway/http_message.h"
 
-#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -10,12 +9,12 @@
 
 #include <functional>
 
-class QTcpServer;
 class QTcpSocket;
 
 namespace revodivi::gateway {
 
 class HttpConnection;
+class TcpListener;
 
 // Answers one request. It may be kept and used after the handler returned;
 // answering a connection that has gone away does nothing.
@@ -42,10 +41,6 @@ using UpgradeHandler = std::function<bool(const HttpRequest&, QTcpSocket*)>;
 // answers that may come later, and WebSocket hand-over. Qt HttpServer 6.4
 // answers only from inside its handler call and gives upgrades to its own
 // WebSocket server for every path, so it is not used here.
-//
-// When no file descriptor is free, accepting pauses until one is: a
-// connection that ends frees one, and a slow retry notices those freed
-// elsewhere.
 class HttpServer : public QObject {
     Q_OBJECT
 
@@ -61,15 +56,11 @@ public:
 
 private:
     friend class HttpConnection;
-    void onNewConnection();
-    void onAcceptError(QAbstractSocket::SocketError error);
-    void resumeAccepting();
+    void onAccepted(QTcpSocket* socket);
 
-    QTcpServer* m_server;
+    TcpListener* m_listener;
     RequestHandler m_requestHandler;
     UpgradeHandler m_upgradeHandler;
-    QTimer m_acceptRetry;
-    bool m_acceptPaused = false;
 };
 
 class HttpConnection : public QObject {

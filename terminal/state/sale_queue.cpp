@@ -188,8 +188,10 @@ QCoro::Task<SaleQueue::ProcessResult> SaleQueue::run(DeviceCredentials credentia
     }
 
     auto sent = co_await m_backend.send(credentials, sale);
-    if (!sent)
-        co_return co_await settleFailure(sale, sent.error());
+    if (!sent) {
+        (void)co_await acknowledge(key);
+        co_return std::optional<SaleResult>();
+    }
     auto acknowledged = co_await acknowledge(key);
     if (!acknowledged)
         co_return co_await settleFailure(sale, storeFailure(acknowledged.error()));

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -65,10 +66,15 @@ public:
     [[nodiscard]] quint16 port() const { return m_port; }
     [[nodiscard]] pid_t pid() const { return static_cast<pid_t>(m_process.processId()); }
 
-    [[nodiscard]] qsizetype openDescriptors() const {
-        return QDir(QStringLiteral("/proc/%1/fd").arg(pid()))
-            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-            .size();
+    // How many of the descriptors the limit allows are in use; one the
+    // gateway inherited may have a number beyond it.
+    [[nodiscard]] rlim_t descriptorsInUseBelow(rlim_t limit) const {
+        const QStringList entries =
+            QDir(QStringLiteral("/proc/%1/fd").arg(pid()))
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        return static_cast<rlim_t>(
+            std::count_if(entries.begin(), entries.end(),
+                          [limit](const QString& entry) { return entry.toULongLong() < limit; }));
     }
     // User and system CPU time used so far, in milliseconds.
     [[nodiscard]] long long cpuMs() const {
@@ -178,7 +184,7 @@ TEST(GatewayDescriptorLimitTest, WaitsIdleForADescriptorThenServesTheQueuedConne
         << gateway.process().readAllStandardError().toStdString();
 
     std::vector<std::unique_ptr<ClientConnection>> served;
-    while (gateway.openDescriptors() < static_cast<qsizetype>(kLimit)) {
+    while (gateway.descriptorsInUseBelow(kLimit) < kLimit) {
         ASSERT_LT(served.size(), kLimit) << "the gateway's descriptors never ran out";
         auto connection = std::make_unique<ClientConnection>(gateway.port());
         ASSERT_TRUE(connection->sendHealthRequest());

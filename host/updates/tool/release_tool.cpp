@@ -1,50 +1,38 @@
 // revodivi-release: turns an application bundle into a published release.
 //
 //   revodivi-release package --bundle "VELTO Revodivi.app" --version 0.3.19
-//       --secret-key release.key --backend-url https://example.supabase.co
-//       --storage-dir storage [--notes TEXT | --notes-file FILE]
-//       [--pub-date RFC3339] [--platform linux-x86_64]... [--legacy]
-//       [--public-key release.pub] [--trusted-comment TEXT] [--minisign PATH]
+//       --secret-key release.key --public-key release.pub
+//       --backend-url https://example.supabase.co --storage-dir storage
+//       [--notes TEXT | --notes-file FILE] [--pub-date RFC3339]
+//       [--platform linux-x86_64]... [--legacy] [--minisign PATH]
 //   revodivi-release config-key release.pub
 //
-// "package" writes <storage>/velto-terminal-updates/production/ with the
-// archive, its minisign signature and latest.json, the layout the backend's
-// public storage serves. "config-key" prints the value of the terminal's
-// release public key setting for a minisign public-key file.
+// "package" publishes into <storage>/velto-terminal-updates/production/, the
+// layout the backend's public storage serves: the archive under a name of
+// its own (version, platform, time and a random part), its minisign
+// signature, whose trusted comment names the version and platforms, and
+// latest.json, replaced last. Archives of earlier runs stay, for terminals
+// still downloading them; remove them once no manifest names them. See
+// release_publish.h. "config-key" prints the value of the terminal's release
+// public key setting for a minisign public-key file.
 
-#include "host/updates/archive_pack.h"
 #include "host/updates/minisign.h"
-#include "host/updates/semantic_version.h"
+#include "host/updates/tool/release_publish.h"
 #include "host/updates/update_config.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSaveFile>
-#include <QUrl>
 
 #include <cstdio>
 #include <expected>
-#include <filesystem>
 
 namespace {
 
-using revodivi::host::kUpdateBucket;
-using revodivi::host::kUpdateManifestObject;
+using revodivi::host::release::PackageOptions;
 
 void fail(const QString& message) {
     std::fprintf(stderr, "revodivi-release: %s\n", qPrintable(message));
-}
-
-std::filesystem::path localPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 std::expected<QByteArray, QString> readFile(const QString& path) {
@@ -71,146 +59,6 @@ int printConfigKey(const QStringList& arguments) {
     }
     std::printf("%s\n", key->toBase64().constData());
     return 0;
-}
-
-struct PackageOptions {
-    QString bundle;
-    QString version;
-    QString secretKey;
-    QString backendUrl;
-    QString storageDir;
-    QString notes;
-    QString pubDate;
-    QStringList platforms;
-    bool legacy = false;
-    QString publicKey;
-    QString trustedComment;
-    QString minisign;
-};
-
-std::expected<void, QString> sign(const PackageOptions& options, const QString& archive,
-                                  const QString& signature) {
-    QStringList arguments{QStringLiteral("-S"),
-                          QStringLiteral("-s"),
-                          options.secretKey,
-                          QStringLiteral("-m"),
-                          archive,
-                          QStringLiteral("-x"),
-                          signature};
-    if (options.legacy)
-        arguments << QStringLiteral("-l");
-    if (!options.trustedComment.isEmpty())
-        arguments << QStringLiteral("-t") << options.trustedComment;
-    QProcess minisign;
-    // A password-protected key asks on the terminal.
-    minisign.setProcessChannelMode(QProcess::ForwardedChannels);
-    minisign.setInputChannelMode(QProcess::ForwardedInputChannel);
-    minisign.start(options.minisign, arguments);
-    if (!minisign.waitForStarted())
-        return std::unexpected(QStringLiteral("%1 cannot be started: %2")
-                                   .arg(options.minisign, minisign.errorString()));
-    minisign.waitForFinished(-1);
-    if (minisign.exitStatus() != QProcess::NormalExit || minisign.exitCode() != 0)
-        return std::unexpected(QStringLiteral("minisign could not sign %1").arg(archive));
-    return {};
-}
-
-std::expected<void, QString> writeManifest(const QString& path,
-                                           const nlohmann::ordered_json& manifest) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(
-            QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
-    const std::string text = manifest.dump(2) + "\n";
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    if (!file.commit())
-        return std::unexpected(
-            QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
-    return {};
-}
-
-std::expected<void, QString> package(const PackageOptions& options) {
-    if (auto version = revodivi::host::parseSemanticVersion(options.version); !version)
-        return std::unexpected(version.error());
-    const QFileInfo bundle(options.bundle);
-    if (!bundle.isDir() || !bundle.fileName().endsWith(QLatin1String(".app")))
-        return std::unexpected(
-            QStringLiteral("--bundle must name an application directory ending in .app"));
-    const QUrl backend(options.backendUrl, QUrl::StrictMode);
-    if (!backend.isValid() || backend.scheme().isEmpty() || backend.host().isEmpty())
-        return std::unexpected(QStringLiteral("--backend-url is not a valid address"));
-    static const QRegularExpression platformKey(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    for (const QString& platform : options.platforms) {
-        if (!platformKey.match(platform).hasMatch())
-            return std::unexpected(
-                QStringLiteral("--platform %1 is not a platform key").arg(platform));
-    }
-    if (!options.pubDate.isEmpty() &&
-        !QDateTime::fromString(options.pubDate, Qt::ISODate).isValid())
-        return std::unexpected(QStringLiteral("--pub-date is not an RFC 3339 time"));
-
-    // <storage>/<bucket>/<object path>, as the backend's public storage serves it.
-    const QString manifestObject = QLatin1String(kUpdateManifestObject);
-    const QString objectFolder = QFileInfo(manifestObject).path();
-    const QDir bucket(QDir(options.storageDir).filePath(QLatin1String(kUpdateBucket)));
-    const QDir target(bucket.filePath(objectFolder));
-    if (!QDir().mkpath(target.path()))
-        return std::unexpected(QStringLiteral("%1 cannot be created").arg(target.path()));
-
-    const QString archiveName =
-        QStringLiteral("revodivi-%1-%2.app.tar.gz").arg(options.version, options.platforms.front());
-    const QString archive = target.filePath(archiveName);
-    const QString signatureFile = archive + QStringLiteral(".minisig");
-    if (auto packed =
-            revodivi::host::packTarGz(localPath(bundle.absoluteFilePath()), localPath(archive));
-        !packed)
-        return packed;
-    if (auto signedArchive = sign(options, archive, signatureFile); !signedArchive)
-        return signedArchive;
-    const auto signature = readFile(signatureFile);
-    if (!signature)
-        return std::unexpected(signature.error());
-
-    if (!options.publicKey.isEmpty()) {
-        const auto publicKey = readFile(options.publicKey);
-        if (!publicKey)
-            return std::unexpected(publicKey.error());
-        const auto bytes = readFile(archive);
-        if (!bytes)
-            return std::unexpected(bytes.error());
-        if (auto verified = revodivi::host::verifyReleaseSignature(
-                QString::fromLatin1(publicKey->toBase64()),
-                QString::fromLatin1(signature->toBase64()), *bytes);
-            !verified)
-            return std::unexpected(verified.error());
-    }
-
-    QString base = backend.toString(QUrl::FullyEncoded);
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const QString url = QStringLiteral("%1/storage/v1/object/public/%2/%3/%4")
-                            .arg(base, QLatin1String(kUpdateBucket), objectFolder,
-                                 QString::fromLatin1(QUrl::toPercentEncoding(archiveName)));
-
-    nlohmann::ordered_json platforms = nlohmann::ordered_json::object();
-    for (const QString& platform : options.platforms)
-        platforms[platform.toStdString()] = {{"url", url.toStdString()},
-                                             {"signature", signature->toBase64().toStdString()}};
-    nlohmann::ordered_json manifest = nlohmann::ordered_json::object();
-    manifest["version"] = options.version.toStdString();
-    manifest["notes"] = options.notes.toStdString();
-    manifest["pub_date"] =
-        (options.pubDate.isEmpty() ? QDateTime::currentDateTimeUtc().toString(Qt::ISODate)
-                                   : options.pubDate)
-            .toStdString();
-    manifest["platforms"] = std::move(platforms);
-
-    const QString manifestPath = bucket.filePath(manifestObject);
-    if (auto written = writeManifest(manifestPath, manifest); !written)
-        return written;
-    std::printf("archive:  %s\nmanifest: %s\nurl:      %s\n", qPrintable(archive),
-                qPrintable(manifestPath), qPrintable(url));
-    return {};
 }
 
 } // namespace
@@ -256,16 +104,13 @@ int main(int argc, char** argv) {
         QStringLiteral("Sign in minisign's legacy (not prehashed) form."));
     const QCommandLineOption publicKey(
         QStringLiteral("public-key"),
-        QStringLiteral("Check the signature with this public key before publishing."),
+        QStringLiteral("minisign public key the signature is checked with before publishing."),
         QStringLiteral("file"));
-    const QCommandLineOption trustedComment(QStringLiteral("trusted-comment"),
-                                            QStringLiteral("Trusted comment of the signature."),
-                                            QStringLiteral("text"));
     const QCommandLineOption minisign(QStringLiteral("minisign"),
                                       QStringLiteral("minisign executable (default: minisign)."),
                                       QStringLiteral("path"), QStringLiteral("minisign"));
     parser.addOptions({bundle, version, secretKey, backendUrl, storageDir, notes, notesFile,
-                       pubDate, platform, legacy, publicKey, trustedComment, minisign});
+                       pubDate, platform, legacy, publicKey, minisign});
     parser.process(application);
 
     QStringList positional = parser.positionalArguments();
@@ -281,7 +126,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const QCommandLineOption* required :
-         {&bundle, &version, &secretKey, &backendUrl, &storageDir}) {
+         {&bundle, &version, &secretKey, &publicKey, &backendUrl, &storageDir}) {
         if (!parser.isSet(*required)) {
             fail(QStringLiteral("--%1 is required").arg(required->names().front()));
             return 2;
@@ -291,14 +136,13 @@ int main(int argc, char** argv) {
     PackageOptions options{.bundle = parser.value(bundle),
                            .version = parser.value(version),
                            .secretKey = parser.value(secretKey),
+                           .publicKey = parser.value(publicKey),
                            .backendUrl = parser.value(backendUrl),
                            .storageDir = parser.value(storageDir),
                            .notes = parser.value(notes),
                            .pubDate = parser.value(pubDate),
                            .platforms = parser.values(platform),
                            .legacy = parser.isSet(legacy),
-                           .publicKey = parser.value(publicKey),
-                           .trustedComment = parser.value(trustedComment),
                            .minisign = parser.value(minisign)};
     if (parser.isSet(notesFile)) {
         const auto text = readFile(parser.value(notesFile));
@@ -311,9 +155,12 @@ int main(int argc, char** argv) {
     if (options.platforms.isEmpty())
         options.platforms = QStringList{revodivi::host::platformKeysForThisBuild(QString()).back()};
 
-    if (auto done = package(options); !done) {
-        fail(done.error());
+    const auto published = revodivi::host::release::package(options);
+    if (!published) {
+        fail(published.error());
         return 1;
     }
+    std::printf("archive:  %s\nmanifest: %s\nurl:      %s\n", qPrintable(published->archive),
+                qPrintable(published->manifest), qPrintable(published->url));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/elided_label.h"
 #include "terminal/ui/views/view_support.h"
+#include "terminal/ui/views/wrapping_button.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -55,7 +56,7 @@ ConnectionStrip::ConnectionStrip(RegisterController& controller, QWidget* parent
     texts->addWidget(m_subtitle);
     layout->addLayout(texts, 1);
 
-    m_action = new QPushButton(this);
+    m_action = new WrappingButton(this);
     m_action->setObjectName(QStringLiteral("stripAction"));
     look::setStyleClass(m_action, "strip-action");
     m_action->setCursor(Qt::PointingHandCursor);
@@ -80,7 +81,7 @@ void ConnectionStrip::redraw(RegisterFields fields) {
                                       : static_cast<QWidget*>(m_dot));
     setLabelText(m_title, texts.title);
     setLabelText(m_subtitle, texts.subtitle);
-    setButtonText(m_action, texts.action);
+    m_action->setLabel(texts.action);
     m_action->setEnabled(m_controller.canUnpair());
 
     const QString spoken = texts.title + QStringLiteral(". ") + texts.subtitle;

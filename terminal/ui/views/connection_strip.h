@@ -5,12 +5,12 @@
 #include <QFrame>
 
 class QLabel;
-class QPushButton;
 class QStackedWidget;
 
 namespace revodivi::ui {
 
 class RegisterController;
+class WrappingButton;
 namespace look {
 class Dot;
 class Spinner;
@@ -33,7 +33,7 @@ private:
     look::Dot* m_dot = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
-    QPushButton* m_action = nullptr;
+    WrappingButton* m_action = nullptr;
     QString m_announced;
 };
 

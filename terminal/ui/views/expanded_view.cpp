@@ -2,7 +2,6 @@
 
 #include "terminal/domain/offer_text.h"
 #include "terminal/ui/controller/register_controller.h"
-#include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/connection_strip.h"
 #include "terminal/ui/views/header_bar.h"
@@ -49,6 +48,7 @@ ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
     m_header = new HeaderBar(controller, HeaderBar::Buttons::ExpandedSet, this);
     layout->addWidget(m_header);
     layout->addWidget(place(this, "bannerPlace", m_places.banner));
+    m_places.banner->setContentsMargins(12, 8, 12, 0);
     m_strip = new ConnectionStrip(controller, this);
     layout->addWidget(m_strip);
     layout->addWidget(place(this, "scannerPlace", m_places.scanner));
@@ -123,18 +123,19 @@ QWidget* ExpandedView::buildActions() {
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    const auto button = [actions, row](const char* name, look::IconName icon) {
+    const auto button = [actions, row](const char* name) {
         auto* created = new QPushButton(actions);
         created->setObjectName(QString::fromLatin1(name));
         look::setStyleClass(created, "secondary-button");
-        created->setIcon(look::icon(icon, look::kBrand));
         created->setCursor(Qt::PointingHandCursor);
+        // Three equal shares of the width, whatever the texts' lengths.
+        created->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(created, 1);
         return created;
     };
-    m_offer = button("offerButton", look::IconName::Offer);
-    m_history = button("historyButton", look::IconName::History);
-    m_recovery = button("recoveryButton", look::IconName::RotateCcw);
+    m_offer = button("offerButton");
+    m_history = button("historyButton");
+    m_recovery = button("recoveryButton");
     connect(m_offer, &QPushButton::clicked, this, [this] { m_controller.openOfferPanel(); });
     connect(m_history, &QPushButton::clicked, this, [this] {
         if (m_openHistory)

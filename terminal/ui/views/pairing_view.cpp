@@ -29,7 +29,8 @@ QLabel* paragraph(QWidget* parent, const char* objectName) {
     look::setStyleClass(label, "paragraph");
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
-    label->setMaximumWidth(kParagraphWidth);
+    // A wrapping label takes the width it is given, not its maximum: fix it.
+    label->setFixedWidth(kParagraphWidth);
     return label;
 }
 
@@ -54,7 +55,7 @@ PairingView::PairingView(RegisterController& controller, QWidget* parent)
     m_header = new HeaderBar(controller, HeaderBar::Buttons::PairingSet, this);
     layout->addWidget(m_header);
     m_bannerPlace = new QVBoxLayout();
-    m_bannerPlace->setContentsMargins(0, 0, 0, 0);
+    m_bannerPlace->setContentsMargins(12, 8, 12, 0);
     layout->addLayout(m_bannerPlace);
 
     auto* column = new QVBoxLayout();

@@ -1,6 +1,7 @@
 #include "terminal/ui/views/register_view.h"
 
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/application_look.h"
 #include "terminal/ui/look/card.h"
 #include "terminal/ui/look/fonts.h"
 #include "terminal/ui/views/compact_bar.h"
@@ -8,6 +9,9 @@
 #include "terminal/ui/views/expanded_view.h"
 #include "terminal/ui/views/header_bar.h"
 #include "terminal/ui/views/pairing_view.h"
+#include "terminal/updates/update_banner.h"
+#include "terminal/updates/update_controller.h"
+#include "terminal/updates/update_texts.h"
 
 #include <QGuiApplication>
 #include <QStackedLayout>
@@ -55,9 +59,38 @@ RegisterView::RegisterView(RegisterController& controller, QWidget* parent)
            RegisterField::windowState | RegisterField::demoMode);
 }
 
-void RegisterView::setUpdateCheck(const std::function<void()>& check) {
+void RegisterView::attachUpdates(updates::UpdateController& updates) {
+    m_updates = &updates;
+    const auto check = [&updates] { QCoro::Task<> checked = updates.checkForUpdate(true); };
     m_pairing->header()->setUpdateCheck(check);
     m_expanded->header()->setUpdateCheck(check);
+    for (QVBoxLayout* place : {m_pairing->bannerPlace(), m_expanded->places().banner}) {
+        auto* banner = new updates::UpdateBanner();
+        place->addWidget(banner);
+        m_banners.push_back(banner);
+        connect(banner, &updates::UpdateBanner::retryRequested, this,
+                [&updates] { QCoro::Task<> checked = updates.checkForUpdate(false); });
+        connect(banner, &updates::UpdateBanner::installRequested, this,
+                [&updates] { QCoro::Task<> installed = updates.installUpdate(); });
+    }
+    connect(&updates, &updates::UpdateController::stateChanged, this,
+            &RegisterView::redrawUpdates);
+    redrawUpdates();
+}
+
+void RegisterView::redrawUpdates() {
+    if (m_updates == nullptr)
+        return;
+    const RegisterState& state = m_controller.state();
+    const updates::UpdateState& update = m_updates->state();
+    for (QWidget* widget : m_banners) {
+        auto* banner = static_cast<updates::UpdateBanner*>(widget);
+        banner->setLocale(state.locale);
+        banner->setCanInstall(m_controller.canInstall());
+        banner->setUpdateState(update);
+    }
+    m_compact->setUpdateReady(updates::readyText(update, state.locale).value_or(QString()));
+    m_edgeTab->setUpdateReady(updates::readyText(update, state.locale).value_or(QString()));
 }
 
 void RegisterView::redraw(RegisterFields fields) {
@@ -66,7 +99,7 @@ void RegisterView::redraw(RegisterFields fields) {
         // The direction itself is the application's (set with the locale);
         // fonts and the pairing, expanded and compact layouts follow here.
         const auto script = state.locale == Locale::Ar ? look::Script::Arabic : look::Script::Latin;
-        setFont(look::uiFont(script));
+        look::applyApplicationFont(script);
         const Qt::LayoutDirection direction = ui::layoutDirection(state.locale);
         QGuiApplication::setLayoutDirection(direction);
         for (QWidget* page : {static_cast<QWidget*>(m_pairingCard),
@@ -97,6 +130,9 @@ void RegisterView::redraw(RegisterFields fields) {
     m_expanded->redraw(fields);
     m_compact->redraw(fields);
     m_edgeTab->redraw(fields);
+    // The banners follow the locale and the install gate, which reads many
+    // fields; redrawing them is cheap.
+    redrawUpdates();
 }
 
 } // namespace revodivi::ui

@@ -5,7 +5,14 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
 class QStackedLayout;
+
+namespace revodivi::updates {
+class UpdateController;
+}
 
 namespace revodivi::ui {
 
@@ -32,11 +39,14 @@ public:
     [[nodiscard]] CompactBar* compact() const { return m_compact; }
     [[nodiscard]] EdgeTab* edgeTab() const { return m_edgeTab; }
 
-    /// Runs the header buttons' forced update check.
-    void setUpdateCheck(const std::function<void()>& check);
+    /// Shows the update controller's state in every layout (the banners,
+    /// the compact bar's ready button, the edge tab's dot) and wires the
+    /// header's check and the banners' retry and install to it.
+    void attachUpdates(updates::UpdateController& updates);
 
 private:
     void redraw(RegisterFields fields);
+    void redrawUpdates();
 
     RegisterController& m_controller;
     QStackedLayout* m_stack = nullptr;
@@ -47,6 +57,8 @@ private:
     ExpandedView* m_expanded = nullptr;
     CompactBar* m_compact = nullptr;
     EdgeTab* m_edgeTab = nullptr;
+    updates::UpdateController* m_updates = nullptr;
+    std::vector<QWidget*> m_banners;
     Layout m_layout = Layout::Restoring;
 };
 

@@ -47,7 +47,8 @@ SigningKey generateSigningKey(const QString& directory) {
 }
 
 QByteArray minisignSignature(const SigningKey& key, const QByteArray& data,
-                             const QString& workDirectory, bool legacy) {
+                             const QString& workDirectory, bool legacy,
+                             const std::string& trustedComment) {
     const QString file = QDir(workDirectory).filePath(QStringLiteral("signed.bin"));
     const QString signature = file + QStringLiteral(".minisig");
     writeFile(fs::path(file.toStdString()), data);
@@ -60,8 +61,17 @@ QByteArray minisignSignature(const SigningKey& key, const QByteArray& data,
                           signature};
     if (legacy)
         arguments << QStringLiteral("-l");
+    if (!trustedComment.empty())
+        arguments << QStringLiteral("-t") << QString::fromStdString(trustedComment);
     runMinisign(arguments);
     return readFile(fs::path(signature.toStdString()));
+}
+
+std::string trustedCommentOf(const QString& signatureBase64) {
+    const QByteArray line = QByteArray::fromBase64(signatureBase64.toLatin1()).split('\n').value(2);
+    const QByteArray prefix = "trusted comment: ";
+    EXPECT_TRUE(line.startsWith(prefix)) << line.toStdString();
+    return line.mid(prefix.size()).toStdString();
 }
 
 QString base64(const QByteArray& bytes) {
@@ -94,6 +104,21 @@ void writeBundle(const fs::path& bundle, const QByteArray& marker, qsizetype pad
             byte = static_cast<char>(generator.bounded(256));
         writeFile(bundle / "lib" / "filler.bin", filler);
     }
+}
+
+std::map<std::string, QByteArray> filesBelow(const fs::path& root) {
+    std::map<std::string, QByteArray> files;
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(root, error);
+         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().lexically_relative(root).string();
+        if (entry->is_directory())
+            files.emplace(name + "/", QByteArray());
+        else
+            files.emplace(name, readFile(entry->path()));
+    }
+    EXPECT_FALSE(error) << error.message();
+    return files;
 }
 
 QByteArray bundleMarker(const fs::path& bundle) {

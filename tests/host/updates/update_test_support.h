@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,15 @@ struct SigningKey {
 /// Generates a key pair in `directory` (which must exist).
 [[nodiscard]] SigningKey generateSigningKey(const QString& directory);
 
-/// The text of the signature file minisign writes for `data`.
+/// The text of the signature file minisign writes for `data`; without a
+/// `trustedComment`, minisign's own (the older release tool's form).
 [[nodiscard]] QByteArray minisignSignature(const SigningKey& key, const QByteArray& data,
-                                           const QString& workDirectory, bool legacy = false);
+                                           const QString& workDirectory, bool legacy = false,
+                                           const std::string& trustedComment = {});
+
+/// The trusted comment of a signature file (base64 of it, as manifests hold
+/// it).
+[[nodiscard]] std::string trustedCommentOf(const QString& signatureBase64);
 
 [[nodiscard]] QString base64(const QByteArray& bytes);
 [[nodiscard]] QByteArray readFile(const fs::path& path);
@@ -37,6 +44,11 @@ void writeFile(const fs::path& path, const QByteArray& bytes);
 /// directory with a link to the executable, and `padding` bytes of filler
 /// so archives span several network chunks.
 void writeBundle(const fs::path& bundle, const QByteArray& marker, qsizetype padding = 0);
+
+/// Everything below `root`, hidden entries too, by its path relative to
+/// `root`: files with their content, folders (ending in "/") empty. A
+/// snapshot to compare before and after.
+[[nodiscard]] std::map<std::string, QByteArray> filesBelow(const fs::path& root);
 
 /// The executable's content of the bundle at `bundle`.
 [[nodiscard]] QByteArray bundleMarker(const fs::path& bundle);

@@ -153,13 +153,15 @@ private:
     }
 
     /// Queued first; sent only once the queue holds it, as the cashier's
-    /// own request.
+    /// own request. A register that is offline at checkout (one sale in
+    /// three) leaves it to background replay.
     QCoro::Task<void> checkout() {
         const Json sale = nextSale();
         const std::string key = sale.at("idempotencyKey").get<std::string>();
+        const bool offline = pick(3) == 0;
         const auto queued = co_await m_queue.enqueue(sale, m_credentials);
         m_log.note(kEnqueued, key, queued ? "ok" : "failed");
-        if (queued)
+        if (queued && !offline)
             co_await cashierRequest(sale);
     }
 
@@ -180,7 +182,7 @@ private:
         std::vector<QCoro::Task<void>> retries;
         if (listed)
             for (const Json& entry : *listed)
-                if (pick(3) == 0)
+                if (pick(5) == 0)
                     retries.push_back(cashierRequest(entry));
         (void)co_await first;
         (void)co_await second;

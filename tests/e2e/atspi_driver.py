@@ -1,0 +1,137 @@
+"""Drives the real terminal through the accessibility tree, as a person with
+a screen reader or a test robot would: find a control by its role and
+accessible name, press it, type with the keyboard, wait for a text to
+appear. Nothing here knows the terminal's widgets."""
+
+import os
+import subprocess
+import time
+
+import pyatspi
+
+DEFAULT_TIMEOUT = 20.0
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(condition, timeout=DEFAULT_TIMEOUT, what="condition"):
+    """Polls `condition` until it answers something truthy, or fails."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            answer = condition()
+        except Exception:  # the tree changes under us while we read it
+            answer = None
+        if answer:
+            return answer
+        if time.monotonic() > deadline:
+            raise Timeout(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+def walk(node, depth=0, limit=60):
+    if node is None or depth > limit:
+        return
+    yield node
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for index in range(count):
+        try:
+            child = node.getChildAtIndex(index)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1, limit)
+
+
+def showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+class App:
+    def __init__(self, command, env):
+        self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.root = wait_until(self._find_root, what="the terminal in the accessibility tree")
+
+    def _find_root(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and app.name and "revodivi" in app.name.lower():
+                return app
+        return None
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+    def nodes(self):
+        return (node for node in walk(self.root) if showing(node))
+
+    def find(self, name, roles=None, exact=True):
+        for node in self.nodes():
+            try:
+                node_name = node.name or ""
+                if (node_name == name) if exact else (name in node_name):
+                    if roles is None or node.getRole() in roles:
+                        return node
+            except Exception:
+                continue
+        return None
+
+    def wait_for(self, name, roles=None, exact=True, timeout=DEFAULT_TIMEOUT):
+        return wait_until(lambda: self.find(name, roles, exact), timeout,
+                          what=f"'{name}' on screen")
+
+    def wait_gone(self, name, roles=None, timeout=DEFAULT_TIMEOUT):
+        wait_until(lambda: self.find(name, roles) is None, timeout, what=f"'{name}' to go")
+
+    def names(self):
+        return [node.name for node in self.nodes() if node.name]
+
+    def press(self, name, timeout=DEFAULT_TIMEOUT):
+        button = wait_until(lambda: self._enabled_button(name), timeout,
+                            what=f"button '{name}' enabled")
+        button.queryAction().doAction(0)
+
+    def _enabled_button(self, name):
+        node = self.find(name, BUTTONS)
+        if node is not None and node.getState().contains(pyatspi.STATE_ENABLED):
+            return node
+        return None
+
+    def type_into(self, name, text):
+        field = self.wait_for(name, [pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
+                                     pyatspi.ROLE_PASSWORD_TEXT])
+        # Clicked like a person would; without a window manager this also
+        # gives the window the keyboard.
+        self.click(field)
+        wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED),
+                   what=f"focus in '{name}'")
+        # Typed as keys through the X server, as the cashier would.
+        subprocess.run(["xdotool", "type", "--delay", "30", text], check=True,
+                       env=os.environ)
+
+    def click(self, node):
+        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x = extents.x + extents.width // 2
+        y = extents.y + extents.height // 2
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
+                       check=True, env=os.environ)
+
+    def text_of(self, node):
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+
+
+BUTTONS = [pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON]

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""The terminal as a cashier meets it on a fresh machine: pair with the
+printed code, see the merchant connected, switch language and window
+states. Runs the real application against the local reference backend,
+inside a private keyring and X server (see CMakeLists.txt)."""
+
+import os
+import sys
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import pyatspi  # noqa: E402
+
+from atspi_driver import App, BUTTONS  # noqa: E402
+
+TERMINAL = sys.argv[1]
+
+
+def launch():
+    env = dict(os.environ)
+    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    env["QT_ACCESSIBILITY"] = "1"
+    env["REVODIVI_REDUCED_MOTION"] = "1"
+    env.pop("QT_QPA_PLATFORM", None)
+    return App([TERMINAL], env)
+
+
+def pairs_with_the_printed_code(app):
+    app.wait_for("Pair this register")
+    app.type_into("Pairing code", os.environ["REVODIVI_PAIR_CODE"])
+    app.press("Pair terminal")
+    app.wait_for("Merchant connected · Register", exact=False)
+    app.wait_for("Switch merchant", BUTTONS)
+    assert app.find("Pair this register") is None
+
+
+def switches_to_arabic_and_back(app):
+    app.press("العربية")
+    app.wait_for("التاجر متصل", exact=False)
+    app.wait_for("English", BUTTONS)
+    assert app.find("Merchant connected", exact=False) is None, app.names()
+    app.press("English")
+    app.wait_for("Merchant connected · Register", exact=False)
+
+
+def goes_compact_and_expands(app):
+    app.press("Compact")
+    app.wait_for("Expand terminal", BUTTONS)
+    assert app.find("Switch merchant", BUTTONS) is None
+    app.press("Expand terminal")
+    app.wait_for("Switch merchant", BUTTONS)
+
+
+def hides_to_the_edge_and_expands(app):
+    app.press("Hide to edge")
+    app.wait_for("Expand terminal", BUTTONS)
+    assert app.find("Compact", BUTTONS) is None
+    app.press("Expand terminal")
+    app.wait_for("Switch merchant", BUTTONS)
+
+
+CASES = [
+    pairs_with_the_printed_code,
+    switches_to_arabic_and_back,
+    goes_compact_and_expands,
+    hides_to_the_edge_and_expands,
+]
+
+
+def main():
+    app = launch()
+    passed = failed = 0
+    try:
+        for case in CASES:
+            try:
+                case(app)
+                passed += 1
+                print(f"ok {case.__name__}", flush=True)
+            except Exception:
+                failed += 1
+                print(f"FAILED {case.__name__}", flush=True)
+                traceback.print_exc()
+                print("on screen:", app.names(), flush=True)
+                break  # later cases build on this one's outcome
+    finally:
+        app.close()
+    skipped = len(CASES) - passed - failed
+    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
+    return 0 if failed == 0 and skipped == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
