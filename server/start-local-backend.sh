@@ -12,6 +12,9 @@
 #                      (default: a temporary cluster removed on stop)
 #   --anon-key KEY     use this anonymous key (default: $REVODIVI_ANON_KEY, else a new one)
 #   --no-seed          schema only, no demo data
+#   --current-version V  the terminal version served as the release manifest while
+#                      no release was published (default: the project version in
+#                      CMakeLists.txt), so that a terminal of that version is current
 #   --test-mode        gateway with fault injection and the /__revodivi test endpoints
 #   --pair-device      also pair one register and print its credentials
 #   --background       return once everything is up; stop with --stop STATE_DIR
@@ -30,6 +33,7 @@ pg_first_port=""
 data_dir=""
 anon_key=${REVODIVI_ANON_KEY:-}
 seed=1
+current_version=""
 test_mode=0
 pair_device=0
 background=0
@@ -88,13 +92,14 @@ while [ $# -gt 0 ]; do
     --data-dir) data_dir=$2; shift 2 ;;
     --anon-key) anon_key=$2; shift 2 ;;
     --no-seed) seed=0; shift ;;
+    --current-version) current_version=$2; shift 2 ;;
     --test-mode) test_mode=1; shift ;;
     --pair-device) pair_device=1; shift ;;
     --background) background=1; shift ;;
     --state-dir) state_dir=$2; shift 2 ;;
     --env-file) env_file=$2; shift 2 ;;
     --stop) stop_backend "$2"; exit 0 ;;
-    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
     *) die "unknown option $1" ;;
   esac
 done
@@ -104,6 +109,10 @@ if [ -z "$gateway" ]; then
 fi
 [ -n "$gateway" ] && [ -x "$gateway" ] || die "revodivi-gateway not found; build it or pass --gateway"
 [ -x "$pg_bin/initdb" ] || die "PostgreSQL 15 server programs not found in $pg_bin"
+if [ -z "$current_version" ]; then
+  current_version=$(sed -n 's/^project(revodivi VERSION \([0-9][0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+  [ -n "$current_version" ] || die "no project version in $repo/CMakeLists.txt; pass --current-version"
+fi
 
 port_is_free() {
   ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
@@ -252,8 +261,11 @@ if [ "$gateway_port" != 0 ] && ! port_is_free "$gateway_port"; then
   gateway_port=0
 fi
 rm -f "$state_dir/gateway.port"
+# Until a release is published, the gateway serves a manifest for the
+# version being built: a terminal's first check then finds it current rather
+# than failing on a missing manifest.
 gateway_args=(--listen 127.0.0.1 --port "$gateway_port" --port-file "$state_dir/gateway.port"
-  --storage-dir "$storage_dir")
+  --storage-dir "$storage_dir" --current-version "$current_version")
 [ $test_mode -eq 1 ] && gateway_args+=(--test-mode)
 # Further gateway options, such as --busy-poll-us, from the environment.
 # shellcheck disable=SC2206

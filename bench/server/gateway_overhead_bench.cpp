@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int callsPerIteration = 1000;
+constexpr int kCallsPerIteration = 1000;
 
 std::string env(const char* name) {
     const char* value = std::getenv(name);
@@ -54,12 +54,12 @@ Backend& backend() {
 class KeepAliveClient {
 public:
     bool open() {
-        socket_.connectToHost(backend().url.host(), static_cast<quint16>(backend().url.port()));
-        return socket_.waitForConnected(10000);
+        m_socket.connectToHost(backend().url.host(), static_cast<quint16>(backend().url.port()));
+        return m_socket.waitForConnected(10000);
     }
     // Sends one request and reads its answer; false when it failed.
     bool post(const QByteArray& request, QByteArray& body) {
-        socket_.write(request);
+        m_socket.write(request);
         QByteArray buffer;
         qsizetype headEnd = -1;
         qsizetype length = -1;
@@ -74,15 +74,15 @@ public:
                 body = buffer.mid(headEnd + 4, length);
                 return buffer.startsWith("HTTP/1.1 200");
             }
-            if (!socket_.waitForReadyRead(10000)) {
+            if (!m_socket.waitForReadyRead(10000)) {
                 return false;
             }
-            buffer += socket_.readAll();
+            buffer += m_socket.readAll();
         }
     }
 
 private:
-    QTcpSocket socket_;
+    QTcpSocket m_socket;
 };
 
 // Copies bytes both ways between the first client that connects and the
@@ -90,34 +90,34 @@ private:
 class ByteRelay {
 public:
     explicit ByteRelay(const QUrl& database) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            ::listen(listener_, 1) != 0) {
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ::listen(m_listener, 1) != 0) {
             return;
         }
-        port_ = ntohs(address.sin_port);
-        target_.sin_family = AF_INET;
-        target_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        target_.sin_port = htons(static_cast<quint16>(database.port(5432)));
-        thread_ = std::jthread([this] { run(); });
+        m_port = ntohs(address.sin_port);
+        m_target.sin_family = AF_INET;
+        m_target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_target.sin_port = htons(static_cast<quint16>(database.port(5432)));
+        m_thread = std::jthread([this] { run(); });
     }
     ~ByteRelay() {
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
     }
-    [[nodiscard]] int port() const { return port_; }
+    [[nodiscard]] int port() const { return m_port; }
 
 private:
     void run() {
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (client < 0 ||
-            ::connect(server, reinterpret_cast<const sockaddr*>(&target_), sizeof target_) != 0) {
+            ::connect(server, reinterpret_cast<const sockaddr*>(&m_target), sizeof m_target) != 0) {
             ::close(client);
             ::close(server);
             return;
@@ -142,10 +142,10 @@ private:
         ::close(server);
     }
 
-    int listener_ = -1;
-    int port_ = 0;
-    sockaddr_in target_{};
-    std::jthread thread_;
+    int m_listener = -1;
+    int m_port = 0;
+    sockaddr_in m_target{};
+    std::jthread m_thread;
 };
 
 using Connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
@@ -257,7 +257,7 @@ void BM_SaleResultGatewayVersusLibpq(benchmark::State& state) {
         return true;
     };
     for (auto _ : state) {
-        for (int block = 0; block < callsPerIteration / 100; ++block) {
+        for (int block = 0; block < kCallsPerIteration / 100; ++block) {
             if (!timed(libpqTime, [&] { return callPrepared(direct.get(), libpqBody); }) ||
                 !timed(gatewayTime, [&] { return client.post(request, gatewayBody); }) ||
                 !timed(relayTime, [&] { return callPrepared(relayed.get(), relayBody); })) {

@@ -1,6 +1,7 @@
 #include "gateway/config.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cstdlib>
 
@@ -18,6 +19,8 @@ QString usageText() {
         "  --database-role ROLE     role taken for the procedures (default anon)\n"
         "  --pool-size N            database connections (default 8)\n"
         "  --storage-dir DIR        root of /storage/v1/object/public/<bucket>/<path>\n"
+        "  --current-version V      serve a release manifest for version V while the storage\n"
+        "                           holds none and no release was published\n"
         "  --broadcast-form FORM    text or binary frames for release broadcasts (default text)\n"
         "  --test-mode              enable fault injection and the /__revodivi test endpoints\n");
 }
@@ -84,6 +87,13 @@ std::expected<GatewayConfig, QString> parseConfig(const QStringList& arguments) 
             }
         } else if (option == QLatin1String("--storage-dir")) {
             config.storageDir = *text;
+        } else if (option == QLatin1String("--current-version")) {
+            static const QRegularExpression kVersion(
+                QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+([-+][0-9A-Za-z.+-]+)?$"));
+            if (!kVersion.match(*text).hasMatch()) {
+                return std::unexpected(QStringLiteral("invalid version ") + *text);
+            }
+            config.currentVersion = *text;
         } else if (option == QLatin1String("--broadcast-form")) {
             if (*text == QLatin1String("text")) {
                 config.broadcastForm = BroadcastForm::Text;

@@ -24,6 +24,9 @@ struct GatewayConfig {
     std::string schema = "public";
     int poolSize = 8;
     QString storageDir;
+    // The terminal version a release manifest is served for while no release
+    // was published (empty: none is served).
+    QString currentVersion;
     bool testMode = false;
     BroadcastForm broadcastForm = BroadcastForm::Text;
     QString releaseChannel = QStringLiteral("velto-terminal-production-updates");

@@ -37,8 +37,15 @@ Gateway::Gateway(GatewayConfig config, QObject* parent)
     , m_hub(new RealtimeHub(m_config.anonKey, m_config.broadcastForm, this))
     , m_storage(m_config.storageDir)
     , m_releases(new ReleaseListener(
-          m_config.databaseUrl, m_config.storageDir,
-          "realtime:" + m_config.releaseChannel.toStdString(), *m_hub,
+          m_config.databaseUrl,
+          ReleasePublisher(
+              m_config.storageDir.isEmpty() ? std::nullopt
+                                            : std::optional<ManifestFile>(m_config.storageDir),
+              m_config.currentVersion,
+              [this, topic = "realtime:" +
+                             m_config.releaseChannel.toStdString()](const std::string& version) {
+                  m_hub->broadcast(topic, "release", nlohmann::ordered_json{{"version", version}});
+              }),
           [this] { (void)m_rpc->loadCatalog(); }, this))
     , m_server(new HttpServer(this)) {
     if (m_faults) {

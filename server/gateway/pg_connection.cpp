@@ -37,8 +37,14 @@ PgConnection::~PgConnection() {
 }
 
 std::expected<std::unique_ptr<PgConnection>, std::string>
-PgConnection::open(const std::string& conninfo, const std::string& role) {
-    PGconn* connection = PQconnectdb(conninfo.c_str());
+PgConnection::open(const std::string& conninfo, const std::string& role,
+                   const std::string& applicationName) {
+    // The connection string is expanded first; the name given here, after
+    // it, wins over one the string may carry.
+    const char* keywords[] = {"dbname", applicationName.empty() ? nullptr : "application_name",
+                              nullptr};
+    const char* values[] = {conninfo.c_str(), applicationName.c_str(), nullptr};
+    PGconn* connection = PQconnectdbParams(keywords, values, 1);
     std::unique_ptr<PgConnection> result(new PgConnection(connection, conninfo, role));
     if (PQstatus(connection) != CONNECTION_OK) {
         return std::unexpected(trimmed(PQerrorMessage(connection)));
@@ -94,6 +100,33 @@ std::expected<void, std::string> PgConnection::executeNaming(const char* command
         return std::unexpected(error);
     }
     return {};
+}
+
+std::expected<std::optional<std::string>, std::string>
+PgConnection::queryNow(const std::string& sql, const std::string& parameter) {
+    const char* values[1] = {parameter.c_str()};
+    // PQexecParams blocks even on a non-blocking connection.
+    PGresult* result =
+        PQexecParams(m_connection, sql.c_str(), 1, nullptr, values, nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    std::expected<std::optional<std::string>, std::string> answer = std::nullopt;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        std::string message = result ? field(result, PG_DIAG_MESSAGE_PRIMARY) : std::string();
+        answer = std::unexpected(message.empty() ? trimmed(PQerrorMessage(m_connection))
+                                                 : std::move(message));
+    } else if (PQntuples(result) > 0 && PQnfields(result) > 0 && !PQgetisnull(result, 0, 0)) {
+        answer =
+            std::string(PQgetvalue(result, 0, 0), static_cast<size_t>(PQgetlength(result, 0, 0)));
+    }
+    PQclear(result);
+    return answer;
+}
+
+void PgConnection::deliverPendingNotifications() {
+    while (PGnotify* notification = PQnotifies(m_connection)) {
+        emit notified(QString::fromUtf8(notification->relname), QByteArray(notification->extra));
+        PQfreemem(notification);
+    }
 }
 
 bool PgConnection::ensureConnected() {
@@ -161,10 +194,7 @@ void PgConnection::onReadable() {
         }
         return;
     }
-    while (PGnotify* notification = PQnotifies(m_connection)) {
-        emit notified(QString::fromUtf8(notification->relname), QByteArray(notification->extra));
-        PQfreemem(notification);
-    }
+    deliverPendingNotifications();
     while (m_phase != Phase::Idle && PQisBusy(m_connection) == 0) {
         PGresult* result = PQgetResult(m_connection);
         if (!result) {

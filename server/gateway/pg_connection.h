@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -44,15 +45,25 @@ public:
     ~PgConnection() override;
 
     // Connects (blocking; done at start-up) and takes the given role for the
-    // whole session.
+    // whole session. A non-empty `applicationName` names the session in
+    // pg_stat_activity.
     [[nodiscard]] static std::expected<std::unique_ptr<PgConnection>, std::string>
-    open(const std::string& conninfo, const std::string& role);
+    open(const std::string& conninfo, const std::string& role,
+         const std::string& applicationName = {});
 
     // Runs a statement; the connection must be idle.
     void execute(PgQuery query, Callback done);
     [[nodiscard]] bool busy() const { return m_phase != Phase::Idle; }
     // Subscribes to a notification channel (blocking; before any statement).
     [[nodiscard]] std::expected<void, std::string> listen(const std::string& channel);
+    // Runs a statement with one text parameter and waits for it: the first
+    // column of its first row (nullopt for NULL or no row), or the error.
+    // Only for a connection that never runs statements through execute().
+    [[nodiscard]] std::expected<std::optional<std::string>, std::string>
+    queryNow(const std::string& sql, const std::string& parameter);
+    // Emits the notifications that arrived while queryNow() waited: their
+    // bytes were read then, so the socket no longer signals them.
+    void deliverPendingNotifications();
 
 signals:
     void becameIdle();

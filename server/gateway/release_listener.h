@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gateway/release_publisher.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -12,32 +14,31 @@
 namespace revodivi::gateway {
 
 class PgConnection;
-class RealtimeHub;
 
-// Hears new releases from the database (LISTEN revodivi_release): writes the
-// release manifest to public storage and broadcasts "release" to the
-// terminals. Also hears PostgREST's "reload schema" on channel pgrst.
+// Keeps the gateway in step with the releases table: LISTEN revodivi_release
+// says that a release was recorded, and every notification, start and
+// reconnection reads the table and hands it to the publisher, then records
+// what became of each release. Reading the table on reconnection catches up
+// with releases recorded while the connection was down. Also hears
+// PostgREST's "reload schema" on channel pgrst.
 class ReleaseListener : public QObject {
     Q_OBJECT
 
 public:
-    ReleaseListener(std::string conninfo, QString storageDir, std::string releaseTopic,
-                    RealtimeHub& hub, std::function<void()> reloadSchema,
-                    QObject* parent = nullptr);
+    ReleaseListener(std::string conninfo, ReleasePublisher publisher,
+                    std::function<void()> reloadSchema, QObject* parent = nullptr);
     ~ReleaseListener() override;
 
+    // Connects and publishes what is pending; fails when either fails.
     [[nodiscard]] std::expected<void, std::string> start();
-    // Handles one notification payload of channel revodivi_release.
-    void onRelease(const QByteArray& payload);
 
 private:
     void onNotified(const QString& channel, const QByteArray& payload);
-    [[nodiscard]] bool writeManifest(const QByteArray& manifest) const;
+    [[nodiscard]] std::expected<void, std::string> catchUp();
+    void reconnectLater();
 
     std::string m_conninfo;
-    QString m_storageDir;
-    std::string m_releaseTopic;
-    RealtimeHub& m_hub;
+    ReleasePublisher m_publisher;
     std::function<void()> m_reloadSchema;
     std::unique_ptr<PgConnection> m_connection;
     QTimer m_reconnectTimer;

@@ -29,7 +29,7 @@ std::string keyOf(const Json& sale) {
 /// in the background, where a discount could not be confirmed.
 bool isDiscounted(const Json& sale) {
     const auto found = sale.find("discountMinor");
-    return found == sale.end() || !found->is_number() || found->get<double>() != 0;
+    return found != sale.end() && found->is_number() && found->get<double>() != 0;
 }
 
 bool isHeld(const Json& sale) {
@@ -188,10 +188,8 @@ QCoro::Task<SaleQueue::ProcessResult> SaleQueue::run(DeviceCredentials credentia
     }
 
     auto sent = co_await m_backend.send(credentials, sale);
-    if (!sent) {
-        (void)co_await acknowledge(key);
-        co_return std::optional<SaleResult>();
-    }
+    if (!sent)
+        co_return co_await settleFailure(sale, sent.error());
     auto acknowledged = co_await acknowledge(key);
     if (!acknowledged)
         co_return co_await settleFailure(sale, storeFailure(acknowledged.error()));

@@ -134,6 +134,78 @@ std::string manifestText(const PackageOptions& options, const QString& url,
     return manifest.dump(2) + "\n";
 }
 
+/// The signed archive in the staging folder, not yet public.
+struct StagedRelease {
+    QString name;
+    fs::path archive;
+    fs::path signatureFile;
+    QByteArray signature;
+};
+
+/// Packs, signs and verifies in `staging`, and flushes both files.
+std::expected<StagedRelease, QString> stage(const PackageOptions& options,
+                                            const SemanticVersion& version,
+                                            const QString& publicKey,
+                                            const QTemporaryDir& staging) {
+    const QString name = archiveName(options);
+    const QString archive = staging.filePath(name);
+    const QString signatureFile = archive + QStringLiteral(".minisig");
+    if (auto packed =
+            packTarGz(localPath(QFileInfo(options.bundle).absoluteFilePath()), localPath(archive));
+        !packed)
+        return std::unexpected(packed.error());
+    if (auto signedArchive = sign(options, archive, signatureFile,
+                                  formatReleaseComment(options.version, options.platforms));
+        !signedArchive)
+        return std::unexpected(signedArchive.error());
+    const auto signature = readFile(signatureFile);
+    if (!signature)
+        return std::unexpected(signature.error());
+    // What a terminal will check, so nothing is published that terminals refuse.
+    if (auto verified = verifyReleaseArchive(
+            publicKey, QString::fromLatin1(signature->toBase64()), localPath(archive),
+            ExpectedRelease{.version = version, .platformKeys = options.platforms});
+        !verified)
+        return std::unexpected(
+            QStringLiteral("The signed archive does not verify: %1").arg(verified.error()));
+    for (const QString& staged : {archive, signatureFile}) {
+        if (auto flushed = flushFile(localPath(staged)); !flushed)
+            return std::unexpected(flushed.error());
+    }
+    return StagedRelease{.name = name,
+                         .archive = localPath(archive),
+                         .signatureFile = localPath(signatureFile),
+                         .signature = *signature};
+}
+
+/// Moves the staged files into `folder`, then replaces `manifest` with one
+/// that names them; on a failure before that rename, takes them out again.
+std::expected<void, QString> publish(const StagedRelease& staged, const fs::path& folder,
+                                     const fs::path& manifest, const std::string& manifestText) {
+    PublishedFiles published;
+    for (const fs::path& from : {staged.signatureFile, staged.archive}) {
+        const fs::path to = folder / from.filename();
+        if (auto moved = moveWithoutReplacing(from, to); !moved)
+            return moved;
+        published.add(to);
+    }
+    // The archive must be on the disk before a manifest that names it.
+    if (auto flushed = flushDirectory(folder); !flushed)
+        return flushed;
+    const auto pending = writeSibling(manifest, manifestText);
+    if (!pending)
+        return std::unexpected(pending.error());
+    published.add(*pending);
+    if (auto replaced = replaceWith(*pending, manifest); !replaced)
+        return replaced;
+    published.keep();
+    if (auto flushed = flushDirectory(folder); !flushed)
+        return std::unexpected(
+            QStringLiteral("The release is live, but its folder could not be flushed: %1")
+                .arg(flushed.error()));
+    return {};
+}
+
 } // namespace
 
 std::expected<PublishedRelease, QString> package(const PackageOptions& options) {
@@ -156,66 +228,24 @@ std::expected<PublishedRelease, QString> package(const PackageOptions& options) 
 
     // Beside the buckets, on their file system, but never served: a bucket's
     // name cannot start with a dot.
-    QTemporaryDir staging(
+    const QTemporaryDir staging(
         QDir(options.storageDir).filePath(QStringLiteral(".revodivi-release-XXXXXX")));
     if (!staging.isValid())
         return std::unexpected(
             QStringLiteral("A staging folder cannot be made: %1").arg(staging.errorString()));
-    const QString name = archiveName(options);
-    const QString stagedArchive = staging.filePath(name);
-    const QString stagedSignature = stagedArchive + QStringLiteral(".minisig");
-
-    if (auto packed = packTarGz(localPath(QFileInfo(options.bundle).absoluteFilePath()),
-                                localPath(stagedArchive));
-        !packed)
-        return std::unexpected(packed.error());
-    if (auto signedArchive = sign(options, stagedArchive, stagedSignature,
-                                  formatReleaseComment(options.version, options.platforms));
-        !signedArchive)
-        return std::unexpected(signedArchive.error());
-    const auto signature = readFile(stagedSignature);
-    if (!signature)
-        return std::unexpected(signature.error());
-    // What a terminal will check, so nothing is published that terminals refuse.
-    if (auto verified = verifyReleaseArchive(
-            *publicKey, QString::fromLatin1(signature->toBase64()), localPath(stagedArchive),
-            ExpectedRelease{.version = *version, .platformKeys = options.platforms});
-        !verified)
-        return std::unexpected(
-            QStringLiteral("The signed archive does not verify: %1").arg(verified.error()));
-    for (const QString& staged : {stagedArchive, stagedSignature}) {
-        if (auto flushed = flushFile(localPath(staged)); !flushed)
-            return std::unexpected(flushed.error());
-    }
+    const auto staged = stage(options, *version, *publicKey, staging);
+    if (!staged)
+        return std::unexpected(staged.error());
 
     const fs::path folder = localPath(target.path());
-    const fs::path archive = folder / localPath(name);
-    const fs::path signatureFile = folder / localPath(name + QStringLiteral(".minisig"));
     const fs::path manifest = localPath(bucket.filePath(manifestObject));
-    const QString url = archiveUrl(options.backendUrl, objectFolder, name);
-
-    PublishedFiles published;
-    for (const auto& [from, to] : {std::pair{localPath(stagedSignature), signatureFile},
-                                   std::pair{localPath(stagedArchive), archive}}) {
-        if (auto moved = moveWithoutReplacing(from, to); !moved)
-            return std::unexpected(moved.error());
-        published.add(to);
-    }
-    // The archive must be on the disk before a manifest that names it.
-    if (auto flushed = flushDirectory(folder); !flushed)
-        return std::unexpected(flushed.error());
-    const auto pending = writeSibling(manifest, manifestText(options, url, *signature));
-    if (!pending)
-        return std::unexpected(pending.error());
-    published.add(*pending);
-    if (auto replaced = replaceWith(*pending, manifest); !replaced)
-        return std::unexpected(replaced.error());
-    published.keep();
-    if (auto flushed = flushDirectory(folder); !flushed)
-        return std::unexpected(
-            QStringLiteral("The release is live, but its folder could not be flushed: %1")
-                .arg(flushed.error()));
-    return PublishedRelease{.archive = QFile::decodeName(archive.c_str()),
+    const QString url = archiveUrl(options.backendUrl, objectFolder, staged->name);
+    if (auto published =
+            publish(*staged, folder, manifest, manifestText(options, url, staged->signature));
+        !published)
+        return std::unexpected(published.error());
+    return PublishedRelease{.archive =
+                                QFile::decodeName((folder / staged->archive.filename()).c_str()),
                             .manifest = QFile::decodeName(manifest.c_str()),
                             .url = url};
 }

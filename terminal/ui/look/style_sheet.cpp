@@ -51,6 +51,10 @@ QAbstractButton[class~="secondary-button"] {
     font-weight: 600;
     background: @card@;
 }
+QAbstractButton[class~="action-button"] {
+    padding: 0 4px;
+    font-size: 11px;
+}
 QAbstractButton[class~="secondary-button"]:hover {
     background: @softBrand@;
     border-color: @errorBorder@;

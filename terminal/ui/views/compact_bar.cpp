@@ -60,6 +60,7 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
     m_brand->setFixedWidth(72);
     auto* brand = new QHBoxLayout(m_brand);
     brand->setContentsMargins(0, 0, 0, 0);
+    brand->setSpacing(3);
     auto* logo = new QLabel(m_brand);
     logo->setPixmap(look::logoCropPixmap(kLogoBox, 1, devicePixelRatioF()));
     logo->setFixedSize(kLogoBox);
@@ -88,7 +89,10 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
 
     // 4. The live indicator.
     m_liveDot = new look::Dot(look::kNeutralDot, this);
-    m_liveWord = new QLabel(this);
+    m_liveWord = new ElidedLabel(this);
+    // The merchant's name may be long; the last line needs the room more.
+    m_liveWord->setMaximumWidth(76);
+    m_liveWord->setAlignment(Qt::AlignHCenter);
     m_liveWord->setObjectName(QStringLiteral("liveWord"));
     look::setStyleClass(m_liveWord, "live-word");
     grid->addWidget(m_liveDot, 0, 3, Qt::AlignHCenter | Qt::AlignBottom);

@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace revodivi::ui {
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -11,7 +13,10 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return {0, QLabel::sizeHint().height()};
+    // The whole text when there is room; the layout may give less.
+    const int full = fontMetrics().horizontalAdvance(text()) + contentsMargins().left() +
+                     contentsMargins().right();
+    return {std::min(full, maximumWidth()), QLabel::sizeHint().height()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
@@ -22,9 +27,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     const QRect area = contentsRect();
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
     setToolTip(shown == text() ? QString() : text());
-    const Qt::Alignment alignment =
-        QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter);
-    style()->drawItemText(&painter, area, static_cast<int>(alignment), palette(), isEnabled(),
+    const Qt::Alignment placed = QStyle::visualAlignment(layoutDirection(), alignment());
+    style()->drawItemText(&painter, area, static_cast<int>(placed), palette(), isEnabled(),
                           shown, foregroundRole());
 }
 

@@ -50,7 +50,10 @@ ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
     layout->addWidget(place(this, "bannerPlace", m_places.banner));
     m_places.banner->setContentsMargins(12, 8, 12, 0);
     m_strip = new ConnectionStrip(controller, this);
-    layout->addWidget(m_strip);
+    auto* stripRow = new QVBoxLayout();
+    stripRow->setContentsMargins(12, 8, 12, 0);
+    stripRow->addWidget(m_strip);
+    layout->addLayout(stripRow);
     layout->addWidget(place(this, "scannerPlace", m_places.scanner));
 
     // 5. The scrolling region: the sale group, then the offer panel.
@@ -126,7 +129,7 @@ QWidget* ExpandedView::buildActions() {
     const auto button = [actions, row](const char* name) {
         auto* created = new QPushButton(actions);
         created->setObjectName(QString::fromLatin1(name));
-        look::setStyleClass(created, "secondary-button");
+        look::setStyleClass(created, "secondary-button action-button");
         created->setCursor(Qt::PointingHandCursor);
         // Three equal shares of the width, whatever the texts' lengths.
         created->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

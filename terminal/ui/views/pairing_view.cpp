@@ -34,6 +34,17 @@ QLabel* paragraph(QWidget* parent, const char* objectName) {
     return label;
 }
 
+/// A fixed-width paragraph in the middle of the column. Not through the
+/// layout's alignment: an aligned item gets its size hint, and a wrapping
+/// label's hint need not fit its text once the font changes.
+QHBoxLayout* centred(QWidget* widget) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(widget);
+    row->addStretch(1);
+    return row;
+}
+
 QLabel* heading(QWidget* parent, const char* objectName) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(objectName));
@@ -97,7 +108,7 @@ QWidget* PairingView::buildRestoring() {
     m_restoringTitle = heading(restoring, "restoringTitle");
     m_restoringBody = paragraph(restoring, "restoringBody");
     layout->addWidget(m_restoringTitle);
-    layout->addWidget(m_restoringBody, 0, Qt::AlignHCenter);
+    layout->addLayout(centred(m_restoringBody));
     return restoring;
 }
 
@@ -119,7 +130,7 @@ QWidget* PairingView::buildPairing() {
     m_title = heading(pairing, "pairTitle");
     m_body = paragraph(pairing, "pairBody");
     layout->addWidget(m_title);
-    layout->addWidget(m_body, 0, Qt::AlignHCenter);
+    layout->addLayout(centred(m_body));
 
     m_codeLabel = new QLabel(pairing);
     m_codeLabel->setObjectName(QStringLiteral("pairCodeLabel"));

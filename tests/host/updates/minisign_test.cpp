@@ -40,6 +40,17 @@ public:
         return verifyReleaseSignature(s_key->configKey(), base64(signatureFile), data);
     }
 
+    /// verify(), with `data` read from a file as downloads are.
+    static std::expected<void, QString> verifyFile(const QByteArray& signatureFile,
+                                                   const QByteArray& data = kArchive) {
+        const fs::path file = fs::path(s_directory->path().toStdString()) / "download.bin";
+        writeFile(file, data);
+        const auto decoded = decodeReleaseSignature(s_key->configKey(), base64(signatureFile));
+        if (!decoded)
+            return std::unexpected(decoded.error());
+        return verifyMinisignFile(decoded->publicKey, decoded->signature, file);
+    }
+
     /// The signature file with line `index` (0-based) replaced.
     static QByteArray withLine(const QByteArray& file, int index,
                                const std::function<QByteArray(QByteArray)>& change) {
@@ -72,6 +83,8 @@ TEST_F(MinisignVerification, BothSignatureFormsOfTheToolAreAccepted) {
     EXPECT_TRUE(prehashed.has_value()) << prehashed.error().toStdString();
     const auto legacy = verify(*s_legacy);
     EXPECT_TRUE(legacy.has_value()) << legacy.error().toStdString();
+    EXPECT_TRUE(verifyFile(*s_prehashed).has_value());
+    EXPECT_TRUE(verifyFile(*s_legacy).has_value());
 }
 
 TEST_F(MinisignVerification, ConfiguredKeyIsThe152CharacterForm) {
@@ -104,6 +117,8 @@ TEST_P(MinisignTampering, IsRefused) {
         const QByteArray data = GetParam().data ? GetParam().data(kArchive) : kArchive;
         EXPECT_FALSE(verify(signature, data).has_value())
             << (original == s_prehashed ? "prehashed" : "legacy");
+        EXPECT_FALSE(verifyFile(signature, data).has_value())
+            << (original == s_prehashed ? "prehashed, from a file" : "legacy, from a file");
     }
 }
 

@@ -1,6 +1,6 @@
-#include "revodivi/build_settings.h"
 #include "host/updates/update_config.h"
 #include "host/updates/updater.h"
+#include "revodivi/build_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,8 @@ TEST_P(UpdateEndpoint, OnlyHttpsOrLoopbackInDevelopment) {
     EXPECT_EQ(validateUpdateEndpoint(url).has_value(), GetParam().accepted) << GetParam().url;
     // The component itself refuses what start-up would refuse.
     EXPECT_EQ(Updater::create(UpdaterConfig{.endpoint = url}).has_value(), GetParam().accepted);
+    // Archives come over the same channels only.
+    EXPECT_EQ(validateUpdateArchiveUrl(url).has_value(), GetParam().accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,6 +63,8 @@ TEST(UpdaterConfig, BuildConfigurationCarriesVersionAndPlatform) {
     EXPECT_EQ(config.platformKeys, platformKeysForThisBuild(QStringLiteral("app")));
     // Installs go to the running executable's bundle unless a test says otherwise.
     EXPECT_TRUE(config.installedBundle.empty());
+    EXPECT_FALSE(config.downloadDirectory.empty());
+    EXPECT_EQ(config.maxArchiveBytes, kMaxUpdateArchiveBytes);
 }
 
 TEST(UpdaterConfig, TestExecutableIsNotAnApplicationBundle) {

@@ -60,10 +60,11 @@ protected:
     /// Base64 of the signature file of `archive` by the release key, with the
     /// trusted comment `comment` (the release tool's for 0.3.19 on this
     /// test's platform unless given).
-    static QString sign(const QByteArray& archive,
-                        const std::string& comment = formatReleaseComment(
-                            QStringLiteral("0.3.19"), {QStringLiteral("linux-x86_64")}),
-                        bool legacy = false) {
+    static QString
+    sign(const QByteArray& archive,
+         const std::string& comment = formatReleaseComment(QStringLiteral("0.3.19"),
+                                                           {QStringLiteral("linux-x86_64")}),
+         bool legacy = false) {
         return base64(minisignSignature(*s_key, archive, s_directory->path(), legacy, comment));
     }
 
@@ -85,8 +86,7 @@ protected:
                                             : std::map<std::string, QByteArray>();
     }
 
-    std::unique_ptr<Updater>
-    makeUpdater(const std::function<void(UpdaterConfig&)>& adjust = {}) {
+    std::unique_ptr<Updater> makeUpdater(const std::function<void(UpdaterConfig&)>& adjust = {}) {
         UpdaterConfig config = makeUpdaterConfig(m_server.url(kManifestPath).toString(),
                                                  s_key->configKey(), QString());
         config.platformKeys = {QStringLiteral("linux-x86_64")};

@@ -39,7 +39,7 @@ TEST_F(UpdaterFlow, NewerReleaseIsOfferedDownloadedAndInstalled) {
     EXPECT_EQ(m_events.front().contentLength, s_archive->size());
     EXPECT_EQ(receivedBytes(), s_archive->size());
     EXPECT_EQ(m_server.requests().back().headers.value("accept"), "application/octet-stream");
-    // Downloading writes nothing: the installed bundle is untouched so far.
+    // Downloading leaves the installed bundle untouched.
     EXPECT_EQ(bundleMarker(installed()), "old");
 
     const auto result = QCoro::waitFor(updater->install(update.rid, *bytes));
@@ -107,11 +107,9 @@ TEST_F(UpdaterFlow, PlatformEntryOfThisBuildIsDownloaded) {
         {"signature", s_signature->toStdString()}};
     publish(document);
     serveArchive(*s_archive);
-    const auto updater =
-        makeUpdater([](UpdaterConfig& config) {
-            config.platformKeys = {QStringLiteral("linux-x86_64-app"),
-                                   QStringLiteral("linux-x86_64")};
-        });
+    const auto updater = makeUpdater([](UpdaterConfig& config) {
+        config.platformKeys = {QStringLiteral("linux-x86_64-app"), QStringLiteral("linux-x86_64")};
+    });
     const UpdateDescription update = found(*updater);
     ASSERT_TRUE(download(*updater, update.rid).has_value());
     EXPECT_EQ(m_server.requests().back().path, kArchivePath.toUtf8());
@@ -158,6 +156,7 @@ TEST_F(UpdaterFlow, ChangedArchiveOrSignatureFailsAfterTheWholeDownload) {
         expectEventOrder();
         EXPECT_EQ(receivedBytes(), entry.archive.size());
         EXPECT_EQ(bundleMarker(installed()), "old");
+        EXPECT_TRUE(downloads().empty());
     }
 }
 
@@ -188,6 +187,7 @@ TEST_F(UpdaterFlow, StalledServerTimesOut) {
     ASSERT_FALSE(bytes.has_value());
     EXPECT_EQ(bytes.error(), QString::fromUtf8(kUpdateRequestTimedOut));
     EXPECT_TRUE(m_events.empty() || m_events.back().kind != Kind::Finished);
+    EXPECT_TRUE(downloads().empty());
 }
 
 TEST_F(UpdaterFlow, ArchiveWithoutBundleFailsTheInstallAndKeepsTheInstalledOne) {

@@ -12,7 +12,7 @@ namespace revodivi::gateway::test {
 
 namespace {
 
-constexpr int timeoutMs = 30000;
+constexpr int kTimeoutMs = 30000;
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -51,17 +51,17 @@ HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
 bool HttpClient::ensureConnected(std::string& error) {
-    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
         return true;
     }
     const BackendEnv& env = BackendEnv::get();
-    socket_ = std::make_unique<QTcpSocket>();
-    socket_->connectToHost(QString::fromStdString(env.host), static_cast<quint16>(env.port));
-    if (!socket_->waitForConnected(timeoutMs)) {
-        error = socket_->errorString().toStdString();
+    m_socket = std::make_unique<QTcpSocket>();
+    m_socket->connectToHost(QString::fromStdString(env.host), static_cast<quint16>(env.port));
+    if (!m_socket->waitForConnected(kTimeoutMs)) {
+        error = m_socket->errorString().toStdString();
         return false;
     }
-    ++connectionsOpened_;
+    ++m_connectionsOpened;
     return true;
 }
 
@@ -82,19 +82,19 @@ HttpClient::request(const std::string& method, const std::string& path, const st
         out += name + ": " + value + "\r\n";
     }
     out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    socket_->write(out.data(), static_cast<qint64>(out.size()));
-    if (!socket_->waitForBytesWritten(timeoutMs)) {
-        return std::unexpected("write failed: " + socket_->errorString().toStdString());
+    m_socket->write(out.data(), static_cast<qint64>(out.size()));
+    if (!m_socket->waitForBytesWritten(kTimeoutMs)) {
+        return std::unexpected("write failed: " + m_socket->errorString().toStdString());
     }
 
     QByteArray buffer;
     qsizetype headEnd = -1;
     while ((headEnd = buffer.indexOf("\r\n\r\n")) < 0) {
-        if (!socket_->waitForReadyRead(timeoutMs)) {
-            socket_.reset();
+        if (!m_socket->waitForReadyRead(kTimeoutMs)) {
+            m_socket.reset();
             return std::unexpected("connection closed before the answer");
         }
-        buffer += socket_->readAll();
+        buffer += m_socket->readAll();
     }
     HttpAnswer answer;
     const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
@@ -115,15 +115,15 @@ HttpClient::request(const std::string& method, const std::string& path, const st
         length = 0;
     }
     while (buffer.size() < headEnd + 4 + length) {
-        if (!socket_->waitForReadyRead(timeoutMs)) {
-            socket_.reset();
+        if (!m_socket->waitForReadyRead(kTimeoutMs)) {
+            m_socket.reset();
             return std::unexpected("connection closed inside the answer");
         }
-        buffer += socket_->readAll();
+        buffer += m_socket->readAll();
     }
     answer.body = buffer.mid(headEnd + 4, length).toStdString();
     if (answer.headers["connection"] == "close") {
-        socket_.reset();
+        m_socket.reset();
     }
     return answer;
 }
@@ -143,38 +143,48 @@ struct Database::Connection {
 };
 
 Database::Database()
-    : connection_(std::make_unique<Connection>()) {
-    connection_->pg = PQconnectdb(BackendEnv::get().databaseUrl.c_str());
-    if (PQstatus(connection_->pg) != CONNECTION_OK) {
-        ADD_FAILURE() << "database: " << PQerrorMessage(connection_->pg);
+    : m_connection(std::make_unique<Connection>()) {
+    m_connection->pg = PQconnectdb(BackendEnv::get().databaseUrl.c_str());
+    if (PQstatus(m_connection->pg) != CONNECTION_OK) {
+        ADD_FAILURE() << "database: " << PQerrorMessage(m_connection->pg);
     }
 }
 
 Database::~Database() = default;
 
-std::vector<std::vector<std::string>> Database::query(const std::string& sql,
-                                                      const std::vector<std::string>& parameters) {
+std::expected<std::vector<std::vector<std::string>>, std::string>
+Database::tryQuery(const std::string& sql, const std::vector<std::string>& parameters) {
     std::vector<const char*> values;
     for (const std::string& parameter : parameters) {
         values.push_back(parameter.c_str());
     }
-    PGresult* result = PQexecParams(connection_->pg, sql.c_str(), static_cast<int>(values.size()),
+    PGresult* result = PQexecParams(m_connection->pg, sql.c_str(), static_cast<int>(values.size()),
                                     nullptr, values.data(), nullptr, nullptr, 0);
-    std::vector<std::vector<std::string>> rows;
+    std::expected<std::vector<std::vector<std::string>>, std::string> rows;
     const auto status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        ADD_FAILURE() << "SQL failed: " << PQresultErrorMessage(result) << "\n" << sql;
+        rows = std::unexpected(std::string(PQresultErrorMessage(result)));
     } else {
         for (int row = 0; row < PQntuples(result); ++row) {
             std::vector<std::string> fields;
             for (int column = 0; column < PQnfields(result); ++column) {
                 fields.emplace_back(PQgetvalue(result, row, column));
             }
-            rows.push_back(std::move(fields));
+            rows->push_back(std::move(fields));
         }
     }
     PQclear(result);
     return rows;
+}
+
+std::vector<std::vector<std::string>> Database::query(const std::string& sql,
+                                                      const std::vector<std::string>& parameters) {
+    auto rows = tryQuery(sql, parameters);
+    if (!rows) {
+        ADD_FAILURE() << "SQL failed: " << rows.error() << "\n" << sql;
+        return {};
+    }
+    return std::move(*rows);
 }
 
 std::string Database::scalar(const std::string& sql, const std::vector<std::string>& parameters) {

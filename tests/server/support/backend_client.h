@@ -53,13 +53,13 @@ public:
     [[nodiscard]] std::expected<HttpAnswer, std::string>
     rpc(const std::string& name, const nlohmann::ordered_json& arguments);
     [[nodiscard]] std::vector<std::pair<std::string, std::string>> keyHeaders() const;
-    [[nodiscard]] int connectionsOpened() const { return connectionsOpened_; }
+    [[nodiscard]] int connectionsOpened() const { return m_connectionsOpened; }
 
 private:
     [[nodiscard]] bool ensureConnected(std::string& error);
 
-    std::unique_ptr<QTcpSocket> socket_;
-    int connectionsOpened_ = 0;
+    std::unique_ptr<QTcpSocket> m_socket;
+    int m_connectionsOpened = 0;
 };
 
 // A superuser connection to the backend's database, for fixtures.
@@ -74,11 +74,15 @@ public:
     // ("" for NULL). Fails the calling test on an error.
     std::vector<std::vector<std::string>> query(const std::string& sql,
                                                 const std::vector<std::string>& parameters = {});
+    // The same, for a statement that is meant to fail: the rows or the
+    // database's error message.
+    std::expected<std::vector<std::vector<std::string>>, std::string>
+    tryQuery(const std::string& sql, const std::vector<std::string>& parameters = {});
     std::string scalar(const std::string& sql, const std::vector<std::string>& parameters = {});
 
 private:
     struct Connection;
-    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<Connection> m_connection;
 };
 
 } // namespace revodivi::gateway::test

@@ -22,9 +22,9 @@ std::string newKey() {
 MerchantFixture::MerchantFixture(Database& database, HttpClient& client,
                                  const std::string& currencyCode)
     : currency(currencyCode)
-    , database_(database)
-    , client_(client) {
-    merchantId = database_.scalar(
+    , m_database(database)
+    , m_client(client) {
+    merchantId = m_database.scalar(
         "INSERT INTO revodivi.merchants (name, currency) VALUES ('Test merchant', $1) RETURNING id",
         {currencyCode});
     setRule("1");
@@ -32,12 +32,12 @@ MerchantFixture::MerchantFixture(Database& database, HttpClient& client,
 }
 
 std::string MerchantFixture::pairCode(const std::string& label, const std::string& validFor) {
-    return database_.scalar("SELECT revodivi.create_pair_code($1, $2, $3::interval)",
+    return m_database.scalar("SELECT revodivi.create_pair_code($1, $2, $3::interval)",
                             {merchantId, label, validFor});
 }
 
 Register MerchantFixture::pairRegister(const std::string& label) {
-    const auto answer = client_.rpc("pair_universal_pos_device",
+    const auto answer = m_client.rpc("pair_universal_pos_device",
                                     {{"p_pair_code", pairCode(label)}, {"p_platform", "macos"}});
     Register reg;
     if (!answer || answer->status != 200) {
@@ -53,7 +53,7 @@ Register MerchantFixture::pairRegister(const std::string& label) {
 
 std::string MerchantFixture::addProduct(const std::string& barcode, const std::string& name,
                                         const std::string& nameAr, long long priceMinor) {
-    return database_.scalar("INSERT INTO revodivi.products (merchant_id, barcode, name, name_ar, "
+    return m_database.scalar("INSERT INTO revodivi.products (merchant_id, barcode, name, name_ar, "
                             "price_minor) VALUES ($1, $2, $3, $4, $5) RETURNING id",
                             {merchantId, barcode, name, nameAr, std::to_string(priceMinor)});
 }
@@ -61,7 +61,7 @@ std::string MerchantFixture::addProduct(const std::string& barcode, const std::s
 Customer MerchantFixture::addCustomer(const std::string& name, long long balance,
                                       const std::optional<std::string>& phone) {
     Customer customer;
-    const auto row = database_.query(
+    const auto row = m_database.query(
         "INSERT INTO revodivi.customers (member_code, name, phone_e164, phone_verified) "
         "VALUES ('VT-' || upper(substr(md5(gen_random_uuid()::text), 1, 6)), $1, nullif($2, ''), "
         "true) "
@@ -73,7 +73,7 @@ Customer MerchantFixture::addCustomer(const std::string& name, long long balance
     customer.id = row[0][0];
     customer.code = row[0][1];
     customer.phone = phone.value_or("");
-    database_.query(
+    m_database.query(
         "INSERT INTO revodivi.wallets (customer_id, merchant_id, balance) VALUES ($1, $2, $3)",
         {customer.id, merchantId, std::to_string(balance)});
     return customer;
@@ -83,7 +83,7 @@ void MerchantFixture::setRule(const std::string& pointsPerUnit, long long minSpe
                               long long maxPoints,
                               const std::optional<std::string>& bonusMultiplier,
                               int bonusStartOffsetDays, int bonusEndOffsetDays) {
-    database_.query(
+    m_database.query(
         "INSERT INTO revodivi.loyalty_rules (merchant_id, enabled, points_per_currency_unit, "
         "min_spend_minor, max_points_per_transaction, bonus_enabled, bonus_multiplier, "
         "bonus_start_date, bonus_end_date) "
@@ -104,7 +104,7 @@ void MerchantFixture::setRule(const std::string& pointsPerUnit, long long minSpe
 void MerchantFixture::setRedemption(long long points, long long value, long long minMinor,
                                     long long maxMinor, int shareBps, long long dailyLimit,
                                     bool enabled) {
-    database_.query(
+    m_database.query(
         "INSERT INTO revodivi.redemption_settings (merchant_id, enabled, redemption_points, "
         "redemption_value_minor, min_redeem_minor, max_redeem_minor, max_transaction_share_bps, "
         "daily_limit_minor) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) "
@@ -122,7 +122,7 @@ void MerchantFixture::setRedemption(long long points, long long value, long long
 
 std::string MerchantFixture::reserve(const Customer& customer, long long valueMinor,
                                      long long points, const std::string& expiresIn) {
-    return database_.scalar(
+    return m_database.scalar(
         "INSERT INTO revodivi.reserved_rewards (merchant_id, customer_id, currency, value_minor, "
         "points, expires_at) VALUES ($1, $2, $3, $4, $5, now() + $6::interval) RETURNING id",
         {merchantId, customer.id, currency, std::to_string(valueMinor), std::to_string(points),
@@ -130,7 +130,7 @@ std::string MerchantFixture::reserve(const Customer& customer, long long valueMi
 }
 
 long long MerchantFixture::balance(const Customer& customer) {
-    return std::stoll(database_.scalar(
+    return std::stoll(m_database.scalar(
         "SELECT balance FROM revodivi.wallets WHERE customer_id = $1 AND merchant_id = $2",
         {customer.id, merchantId}));
 }

@@ -53,8 +53,8 @@ public:
     std::string currency;
 
 private:
-    Database& database_;
-    HttpClient& client_;
+    Database& m_database;
+    HttpClient& m_client;
 };
 
 // A sale record as the terminal's queue stores and sends it.
