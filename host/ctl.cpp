@@ -47,7 +47,7 @@ std::expected<Json, QString> readCtlArguments(std::span<const char* const> rest,
         return std::unexpected(QString::fromLatin1(kUsage));
     const std::string_view given = rest.front();
     std::string text;
-    if (false)
+    if (given == "-")
         text.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
     else
         text = given;

@@ -5,6 +5,7 @@
 #include "host/commands/host_commands.h"
 #include "host/commands/storage_task.h"
 #include "host/startup/app_settings.h"
+#include "host/startup/first_frame_report.h"
 #include "host/startup/instance_startup.h"
 #include "host/startup/restart.h"
 #include "host/updates/update_config.h"
@@ -87,6 +88,7 @@ int run(int argc, char** argv) {
     auto* view = new ui::RegisterView(terminal.controller());
     view->attachUpdates(terminal.updates());
     window.setContent(view);
+    reportFirstFrameWhen(window, [view] { return view->shownLayout() != ui::Layout::Restoring; });
 
     (void)shell.setAlwaysOnTop(true);
     placeWindowAtTopRight(shell);

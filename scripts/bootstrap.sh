@@ -11,6 +11,7 @@ debian_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb xdotool x11-utils libx11-dev libxtst-dev
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   minisign postgresql curl
   nodejs
   fonts-noto-core

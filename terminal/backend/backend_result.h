@@ -43,7 +43,11 @@ enum class RecordedAnswer { Recorded, NotRecorded, Unreadable };
 /// shape says neither: taking it as recorded would drop a record that was
 /// never sent, taking it as absent would send again on a guess.
 [[nodiscard]] inline RecordedAnswer readRecordedAnswer(const Json& answer) {
-    return answer.is_null() ? RecordedAnswer::NotRecorded : RecordedAnswer::Recorded;
+    if (answer.is_object())
+        return RecordedAnswer::Recorded;
+    if (answer.is_null() || (answer.is_array() && answer.empty()))
+        return RecordedAnswer::NotRecorded;
+    return RecordedAnswer::Unreadable;
 }
 
 } // namespace revodivi::backend

@@ -18,7 +18,7 @@ struct CurrencyFormatter::Impl {
 const char* formatterLocaleId(std::string_view locale) {
     // Arabic-Indic digits by name: newer locale data answers Latin digits
     // for plain "ar", and every register must show the same text.
-    return locale == "ar" ? "ar" : "en-US";
+    return locale == "ar" ? "ar@numbers=arab" : "en-US";
 }
 
 CurrencyFormatter::CurrencyFormatter(std::shared_ptr<const Impl> impl)

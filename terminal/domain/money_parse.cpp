@@ -4,7 +4,6 @@
 #include "terminal/domain/json_number.h"
 #include "terminal/domain/text.h"
 
-#include <boost/multiprecision/cpp_int.hpp>
 #include <cstdint>
 #include <string>
 
@@ -48,7 +47,7 @@ bool allAsciiDigits(std::string_view text) {
 }
 
 // The digits without the leading zeros that carry no value.
-[[maybe_unused]] std::string_view significantDigits(std::string_view digits) {
+std::string_view significantDigits(std::string_view digits) {
     const std::size_t first = digits.find_first_not_of('0');
     return first == std::string_view::npos ? std::string_view() : digits.substr(first);
 }
@@ -78,13 +77,24 @@ std::optional<std::int64_t> parseMoney(std::string_view text, std::string_view c
     }
     std::string paddedFraction(fraction);
     paddedFraction.resize(static_cast<std::size_t>(minorDigits), '0');
-    boost::multiprecision::cpp_int value = 0;
-    for (const char c : whole) value = value * 10 + (c - '0');
-    boost::multiprecision::cpp_int frac = 0;
-    for (const char c : paddedFraction) frac = frac * 10 + (c - '0');
-    const boost::multiprecision::cpp_int amount = value * currencyScale(currency) + frac;
-    if (amount > kMaxSafeInteger) return std::nullopt;
-    return amount.convert_to<std::int64_t>();
+    // The amount in minor units is the whole digits followed by the padded
+    // fraction. Refused by its length before any arithmetic, so a long paste
+    // costs one pass over the text; what is left fits 64 bits exactly.
+    const std::string_view wholeDigits = significantDigits(whole);
+    if (wholeDigits.size() + paddedFraction.size() > kMaxSafeIntegerDigits) {
+        return std::nullopt;
+    }
+    std::uint64_t amount = 0;
+    for (const char c : wholeDigits) {
+        amount = amount * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    for (const char c : paddedFraction) {
+        amount = amount * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (amount > static_cast<std::uint64_t>(kMaxSafeInteger)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(amount);
 }
 
 } // namespace revodivi::domain

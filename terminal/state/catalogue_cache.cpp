@@ -80,8 +80,8 @@ CatalogueCache::readCatalogueCache(const backend::DeviceCredentials& credentials
     const QVariant stored = settings.value(QString::fromStdString(entryKey(credentials)));
     if (stored.typeId() != QMetaType::QString)
         return std::nullopt;
-    StoredJson parsed{Json::parse(stored.toString().toStdString(), nullptr, false), std::nullopt};
-    if (parsed.value.is_discarded()) parsed.failure = "x";
+    const StoredJson parsed =
+        parseStoredText(stored.toString().toStdString(), "", ParserMessage::Hidden);
     if (parsed.failure)
         return std::nullopt;
     const Json& entry = parsed.value;

@@ -6,7 +6,7 @@ namespace revodivi::state {
 
 namespace {
 
-[[maybe_unused]] QCoro::Task<StoreResult<void>> refuse(std::string failure) {
+QCoro::Task<StoreResult<void>> refuse(std::string failure) {
     co_return std::unexpected(std::move(failure));
 }
 
@@ -35,7 +35,8 @@ QCoro::Task<StoreResult<void>> DraftStore::writeDraft(const RegisterDraft& field
                                    .deviceLabel = {},
                                    .merchantName = std::nullopt};
     const auto readBack = readStoredDraft(Json(text), stamps);
-    (void)readBack;
+    if (!readBack)
+        return refuse(readBack.error());
     return writeDocument(std::move(text));
 }
 

@@ -57,7 +57,7 @@ void to_json(Json& json, const QueuedSale& sale) {
             {"status", sale.status}};
     // The backend refuses an empty id; a customer taken offline is named by
     // its code alone.
-    if (sale.customerId)
+    if (sale.customerId && !sale.customerId->empty())
         json["customerId"] = *sale.customerId;
     json["discountMinor"] = sale.discountMinor;
     json["redemptionId"] = optionalText(sale.redemptionId);

@@ -91,8 +91,8 @@ std::string text(const Json& draft, const char* name) {
 /// The customer as stored. The load does not check the reserved reward, and
 /// one that is not a record reads as none: the register cannot use it.
 domain::Customer customerOf(const Json& stored) {
-    [[maybe_unused]] const Json* reserved = memberOf(stored, "pendingRedemption");
-    if (true)
+    const Json* reserved = memberOf(stored, "pendingRedemption");
+    if (reserved == nullptr || reserved->is_null() || reserved->is_object())
         return stored.get<domain::Customer>();
     Json withoutReserved = stored;
     withoutReserved["pendingRedemption"] = nullptr;

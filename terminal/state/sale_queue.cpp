@@ -29,7 +29,7 @@ std::string keyOf(const Json& sale) {
 /// in the background, where a discount could not be confirmed.
 bool isDiscounted(const Json& sale) {
     const auto found = sale.find("discountMinor");
-    return found != sale.end() && found->is_number() && found->get<double>() != 0;
+    return found == sale.end() || !found->is_number() || found->get<double>() != 0;
 }
 
 bool isHeld(const Json& sale) {

@@ -35,18 +35,23 @@ StoredJson parseStoredText(std::string_view text, std::string_view invalidText,
     const auto refused = [&](std::string failure) {
         return StoredJson{.value = nullptr, .failure = std::move(failure)};
     };
+    if (!isWithinStoredDepth(text))
+        return refused(std::string(invalidText));
     try {
         return {.value = Json::parse(text.begin(), text.end()), .failure = std::nullopt};
     } catch (const Json::parse_error& error) {
         return refused(parserMessage == ParserMessage::Shown ? std::string(error.what())
                                                              : std::string(invalidText));
+    } catch (const Json::exception&) {
+        // A number beyond the range of a double, which JSON's grammar allows.
+        return refused(std::string(invalidText));
     }
 }
 
 StoredJson parseStoredJson(const Json& answer, std::string_view invalidText,
                            ParserMessage parserMessage) {
     if (!answer.is_string())
-        return {.value = answer, .failure = std::nullopt};
+        return {.value = nullptr, .failure = std::string(invalidText)};
     return parseStoredText(answer.get_ref<const std::string&>(), invalidText, parserMessage);
 }
 

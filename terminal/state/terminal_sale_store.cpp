@@ -25,8 +25,7 @@ bool isReadableEntry(const Json& entry) {
 } // namespace
 
 std::optional<QueueDocument> readQueueDocument(std::string_view text) {
-    StoredJson parsed{Json::parse(text, nullptr, false), std::nullopt};
-    if (parsed.value.is_discarded()) parsed.failure = "x";
+    StoredJson parsed = parseStoredText(text, kSavedSalesUnreadable, ParserMessage::Hidden);
     if (parsed.failure || !parsed.value.is_array() ||
         !std::ranges::all_of(parsed.value, isReadableEntry))
         return std::nullopt;

@@ -102,7 +102,9 @@ UpdateBanner::UpdateBanner(QWidget* parent)
     texts->addWidget(m_waitNote);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The style sheet's padding does not reach a layout; the box needs room
+    // around its text in both directions.
+    row->setContentsMargins(10, 6, 6, 6);
     row->setSpacing(8);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);

@@ -9,6 +9,8 @@
 #include "terminal/ui/look/application_look.h"
 #include "terminal/ui/look/motion.h"
 #include "terminal/ui/views/register_view.h"
+#include "terminal/updates/update_controller.h"
+#include "tests/support/fakes/fake_updater.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 namespace revodivi::ui::testing {
 namespace {
@@ -29,7 +32,35 @@ struct Scene {
     /// Drives the started register into the state to draw.
     std::function<void(RegisterHarness&)> after;
     bool start = true;
+    /// Scripts the native updater; with it the window shows the update
+    /// controller's state.
+    std::function<void(revodivi::testing::FakeUpdater&)> updater;
 };
+
+using revodivi::testing::FakeUpdater;
+
+/// Calls held for a picture; opened once it is drawn, so nothing waits on a
+/// fake that is gone.
+std::vector<FakeUpdater::Gate>& heldCalls() {
+    static std::vector<FakeUpdater::Gate> held;
+    return held;
+}
+
+/// A release 0.3.19 found and downloaded; `hold` keeps it at that step.
+std::function<void(FakeUpdater&)> release(std::string_view hold = {}) {
+    return [hold](FakeUpdater& updater) {
+        updater.checkAnswers = {FakeUpdater::release(QStringLiteral("0.3.19"))};
+        if (hold == "check")
+            heldCalls().push_back(updater.holdCheck());
+        if (hold == "download") {
+            heldCalls().push_back(updater.holdDownload());
+            updater.downloadEvents = {{.kind = updates::DownloadProgressEvent::Kind::Started,
+                                       .contentLength = 1000},
+                                      {.kind = updates::DownloadProgressEvent::Kind::Progress,
+                                       .chunkLength = 420}};
+        }
+    };
+}
 
 const QSize kExpanded{440, 680};
 const QSize kCompact{340, 92};
@@ -86,6 +117,23 @@ std::vector<Scene> scenes() {
          [](RegisterHarness& h) { stateOf(h, WindowState::HiddenRight); }},
         {"edge-left", kEdgeTab, paired,
          [](RegisterHarness& h) { stateOf(h, WindowState::HiddenLeft); }},
+        {"update-checking", kExpanded, paired, {}, true, release("check")},
+        {"update-downloading", kExpanded, paired, {}, true, release("download")},
+        {"update-ready", kExpanded, paired, {}, true, release()},
+        {"update-wait",
+         kExpanded,
+         paired,
+         [](RegisterHarness& h) { h.controller->setActionLock(true); },
+         true,
+         release()},
+        {"update-error", kExpanded, {}, {}, true,
+         [](FakeUpdater& updater) {
+             updater.checkAnswers = {FakeUpdater::failure(QStringLiteral("unreachable"))};
+         }},
+        {"update-ready-compact", kCompact, paired,
+         [](RegisterHarness& h) { stateOf(h, WindowState::Compact); }, true, release()},
+        {"update-ready-edge", kEdgeTab, paired,
+         [](RegisterHarness& h) { stateOf(h, WindowState::HiddenRight); }, true, release()},
     };
 }
 
@@ -126,6 +174,23 @@ bool draw(const Scene& scene, Locale locale, const QDir& output) {
         if (locale == Locale::Ar)
             harness.controller->toggleLocale();
     }
+    FakeUpdater updater;
+    std::unique_ptr<updates::UpdateController> updates;
+    if (scene.updater) {
+        scene.updater(updater);
+        RegisterController& controller = *harness.controller;
+        updates = std::make_unique<updates::UpdateController>(updates::UpdateInputs{
+            .updater = &updater,
+            .scheduler = harness.scheduler,
+            .reachability = harness.reachability,
+            .focus = harness.focus,
+            .subscribeReleases = {},
+            .canInstall = [&controller] { return controller.canInstall(); },
+            .beforeInstall = [&controller] { return controller.saveDraft(); }});
+        view->attachUpdates(*updates);
+        updates->start();
+        settle();
+    }
     view->setFixedSize(scene.window);
     layout->addWidget(view);
     desk.setFixedSize(scene.window + QSize(32, 32));
@@ -136,6 +201,11 @@ bool draw(const Scene& scene, Locale locale, const QDir& output) {
                                                   QString::fromLatin1(localeWord(locale))));
     const bool saved = desk.grab().save(file);
     std::printf("%s %s\n", saved ? "drew" : "FAILED", file.toLocal8Bit().constData());
+    updates.reset();
+    for (const auto& gate : heldCalls())
+        FakeUpdater::open(gate);
+    heldCalls().clear();
+    settle();
     return saved;
 }
 

@@ -209,5 +209,43 @@ TEST(GatewayDescriptorLimitTest, WaitsIdleForADescriptorThenServesTheQueuedConne
     EXPECT_TRUE(answeredOk(later.awaitAnswerHead(10000)));
 }
 
+// Until a release is published, a gateway told the version being built
+// serves a manifest of that version, so that a terminal of it finds itself
+// current instead of failing its check on a missing manifest. A manifest
+// already in storage (the release tool writes one too) is left as it is.
+TEST(GatewayReleaseManifestTest, CurrentVersionIsServedOnlyWhereStorageHasNoManifest) {
+    const QByteArray published =
+        R"({"version":"0.3.19","url":"https://example.invalid/a.tar.gz","signature":"c2ln"})";
+    const struct {
+        const char* name;
+        QByteArray existing;
+        QByteArray expected;
+    } cases[] = {{"empty storage", {}, R"({"version":"0.3.18"})"},
+                 {"manifest already there", published, published}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        QTemporaryDir storage;
+        const QString folder =
+            storage.filePath(QStringLiteral("velto-terminal-updates/production"));
+        const QString manifest = folder + QStringLiteral("/latest.json");
+        if (!entry.existing.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile file(manifest);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(entry.existing);
+        }
+        GatewayProcess gateway;
+        ASSERT_TRUE(
+            gateway.start(0, {QStringLiteral("--storage-dir"), storage.path(),
+                              QStringLiteral("--current-version"), QStringLiteral("0.3.18")}))
+            << gateway.process().readAllStandardError().toStdString();
+        // Written before the gateway listens.
+        QFile served(manifest);
+        ASSERT_TRUE(served.open(QIODevice::ReadOnly));
+        EXPECT_EQ(nlohmann::json::parse(served.readAll().toStdString(), nullptr, false),
+                  nlohmann::json::parse(entry.expected.toStdString()));
+    }
+}
+
 } // namespace
 } // namespace revodivi::gateway::test

@@ -36,7 +36,9 @@ public:
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
     void send(const Json& frame) { sendRaw(frame.dump()); }
-    void sendRaw(const std::string& text) { m_socket.sendTextMessage(QString::fromStdString(text)); }
+    void sendRaw(const std::string& text) {
+        m_socket.sendTextMessage(QString::fromStdString(text));
+    }
 
     // The next text frame, or null after the time limit.
     Json nextText() {
@@ -236,7 +238,8 @@ std::string nextAnnouncedVersion(PhoenixClient& client) {
 // Both as JSON values: the table keeps the manifest as jsonb, which orders
 // its members its own way.
 void expectServed(const Json& manifest) {
-    EXPECT_EQ(nlohmann::json::parse(servedManifest().dump()), nlohmann::json::parse(manifest.dump()));
+    EXPECT_EQ(nlohmann::json::parse(servedManifest().dump()),
+              nlohmann::json::parse(manifest.dump()));
 }
 
 TEST(RealtimeTest, RecordedReleaseIsServedThenAnnounced) {

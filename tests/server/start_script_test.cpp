@@ -6,9 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <optional>
 
 namespace revodivi::gateway::test {
 namespace {
@@ -124,6 +130,44 @@ TEST_F(StartScriptTest, FailedPostgresStartShowsThePostgresLog) {
     EXPECT_TRUE(m_errors.contains(logged)) << "stderr:\n"
                                            << m_errors.toStdString() << "\nlog:\n"
                                            << logged.toStdString();
+}
+
+// The body of a GET, or nullopt when no 200 answer came.
+std::optional<QByteArray> fetch(const QUrl& url) {
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), static_cast<quint16>(url.port()));
+    if (!socket.waitForConnected(10000)) {
+        return std::nullopt;
+    }
+    socket.write("GET " + url.path().toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
+                 "\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000)) {
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    const qsizetype bodyStart = answer.indexOf("\r\n\r\n");
+    if (!answer.startsWith("HTTP/1.1 200 ") || bodyStart < 0) {
+        return std::nullopt;
+    }
+    return answer.mid(bodyStart + 4);
+}
+
+TEST_F(StartScriptTest, FreshBackendServesAManifestOfTheVersionBeingBuilt) {
+    ASSERT_TRUE(start({})) << m_errors.toStdString();
+    const auto baseUrl = QRegularExpression(QStringLiteral("REVODIVI_BACKEND_URL=(\\S+)"))
+                             .match(QString::fromUtf8(m_output));
+    ASSERT_TRUE(baseUrl.hasMatch()) << m_output.toStdString();
+    const auto manifest =
+        fetch(QUrl(baseUrl.captured(1))
+                  .resolved(QUrl(QStringLiteral(
+                      "storage/v1/object/public/velto-terminal-updates/production/latest.json"))));
+    ASSERT_TRUE(manifest.has_value()) << "no manifest is served";
+    const QJsonDocument document = QJsonDocument::fromJson(*manifest);
+    // The terminal of this build then finds no newer release.
+    EXPECT_EQ(document[QStringLiteral("version")].toString(),
+              QStringLiteral(REVODIVI_PROJECT_VERSION))
+        << manifest->toStdString();
 }
 
 } // namespace

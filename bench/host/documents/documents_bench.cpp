@@ -9,7 +9,7 @@
 #include "host/documents/document_cipher.h"
 #include "host/documents/encrypted_documents.h"
 #include "host/documents/queue_key.h"
-#include "tests/host/credentials/memory_secret_store.h"
+#include "tests/support/fakes/memory_secret_store.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -140,7 +140,7 @@ void BM_EncryptedSaveLoad_SystemKeychain(benchmark::State& state) {
 }
 
 void BM_EncryptedSaveLoad_MemoryKeychain(benchmark::State& state) {
-    testing::MemorySecretStore secrets;
+    revodivi::testing::MemorySecretStore secrets;
     saveAndLoad(state, secrets);
 }
 
@@ -156,7 +156,7 @@ void BM_Part_Utf8Check(benchmark::State& state) {
 }
 
 void BM_Part_SealAndOpen(benchmark::State& state) {
-    testing::MemorySecretStore secrets;
+    revodivi::testing::MemorySecretStore secrets;
     auto key = queueKey(secrets);
     for (auto _ : state) {
         const auto sealed = sealDocument(*key, document());

@@ -565,19 +565,11 @@ QCoro::Task<> RegisterController::pairRevodivi() {
         m_state.merchantName.reset();
         m_state.verification = Verification::Checking;
         m_state.credentials = *paired;
-        m_state.basket.clear();
-        m_state.customer.reset();
-        m_state.discountInput.clear();
-        m_state.manualName.clear();
-        m_state.manualPrice.clear();
-        m_state.lookup.clear();
+        clearOpenSale();
         m_state.pairCode.clear();
-        m_state.useReserved = false;
         m_state.offerCode.reset();
         mark(RegisterFields(RegisterField::demoMode) | RegisterField::merchantName |
-             RegisterField::verification | RegisterField::credentials | RegisterField::basket |
-             RegisterField::customer | RegisterField::discountInput | RegisterField::manualItem |
-             RegisterField::lookup | RegisterField::pairCode | RegisterField::useReserved |
+             RegisterField::verification | RegisterField::credentials | RegisterField::pairCode |
              RegisterField::offerCode);
     } else {
         // 5. Nothing else changes.
@@ -637,23 +629,28 @@ QCoro::Task<> RegisterController::unpairRevodivi() {
         m_state.verification = Verification::Idle;
         m_state.products.clear();
         m_state.rule = emptyRule();
-        m_state.basket.clear();
-        m_state.customer.reset();
-        m_state.discountInput.clear();
-        m_state.manualName.clear();
-        m_state.manualPrice.clear();
-        m_state.lookup.clear();
-        m_state.useReserved = false;
+        clearOpenSale();
         m_state.message.reset();
         mark(RegisterFields(RegisterField::credentials) | RegisterField::demoMode |
              RegisterField::merchantName | RegisterField::verification | RegisterField::catalogue |
-             RegisterField::basket | RegisterField::customer | RegisterField::discountInput |
-             RegisterField::manualItem | RegisterField::lookup | RegisterField::useReserved |
              RegisterField::message);
     }
     // 7. Release the lock.
     m_state.actionLock = false;
     mark(RegisterField::actionLock);
+}
+
+void RegisterController::clearOpenSale() {
+    m_state.basket.clear();
+    m_state.customer.reset();
+    m_state.discountInput.clear();
+    m_state.manualName.clear();
+    m_state.manualPrice.clear();
+    m_state.lookup.clear();
+    m_state.useReserved = false;
+    mark(RegisterFields(RegisterField::basket) | RegisterField::customer |
+         RegisterField::discountInput | RegisterField::manualItem | RegisterField::lookup |
+         RegisterField::useReserved);
 }
 
 void RegisterController::enterDemoMode() {

@@ -101,6 +101,8 @@ private:
     void restartCustomerLoop();
     void onFocusGained();
     void lockStorage();
+    /// Empties the sale on screen: basket, customer and the sale's inputs.
+    void clearOpenSale();
 
     RegisterServices m_services;
     RegisterState m_state;

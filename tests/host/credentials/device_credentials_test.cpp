@@ -1,6 +1,6 @@
 #include "host/credentials/device_credentials.h"
 #include "host/credentials/keychain_entry.h"
-#include "tests/host/credentials/memory_secret_store.h"
+#include "tests/support/fakes/memory_secret_store.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace revodivi::host {
 namespace {
 
-using testing::MemorySecretStore;
+using revodivi::testing::MemorySecretStore;
 
 const QString kAccount = QString::fromLatin1(kDeviceCredentialsAccount);
 

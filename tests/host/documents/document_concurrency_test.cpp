@@ -1,7 +1,7 @@
 #include "host/credentials/keychain_entry.h"
 #include "host/documents/encrypted_documents.h"
-#include "tests/host/credentials/memory_secret_store.h"
 #include "tests/host/documents/document_test_support.h"
+#include "tests/support/fakes/memory_secret_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,7 +19,7 @@ namespace revodivi::host {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::MemorySecretStore;
+using revodivi::testing::MemorySecretStore;
 
 const QString kKeyAccount = QString::fromLatin1(kOfflineQueueKeyAccount);
 

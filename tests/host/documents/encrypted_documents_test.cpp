@@ -3,8 +3,8 @@
 #include "host/documents/document_cipher.h"
 #include "host/documents/encrypted_documents.h"
 #include "host/documents/queue_key.h"
-#include "tests/host/credentials/memory_secret_store.h"
 #include "tests/host/documents/document_test_support.h"
+#include "tests/support/fakes/memory_secret_store.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@ namespace revodivi::host {
 namespace {
 
 namespace fs = std::filesystem;
+using revodivi::testing::MemorySecretStore;
 using testing::arrayOfSize;
 using testing::fileBytes;
-using testing::MemorySecretStore;
 using testing::permissionBits;
 using testing::writeFileBytes;
 

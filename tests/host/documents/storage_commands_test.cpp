@@ -1,7 +1,7 @@
 #include "host/commands/command_bridge.h"
 #include "host/credentials/keychain_entry.h"
 #include "host/documents/storage_commands.h"
-#include "tests/host/credentials/memory_secret_store.h"
+#include "tests/support/fakes/memory_secret_store.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace revodivi::host {
 namespace {
 
-using testing::MemorySecretStore;
+using revodivi::testing::MemorySecretStore;
 
 struct DocumentCommands {
     const char* load;

@@ -1,5 +1,5 @@
 #include "host/scanner/program_settings_opener.h"
-#include "tests/host/scanner/event_log.h"
+#include "tests/support/fakes/event_log.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace revodivi::host {
 namespace {
 
-using testing::EventLog;
+using revodivi::testing::EventLog;
 
 TEST(ProgramSettingsOpener, StartsTheProgramFromThePathWithItsArgumentsWithoutWaiting) {
     QTemporaryDir directory;

@@ -1,7 +1,7 @@
 #include "host/scanner/scanner_commands.h"
 #include "host/scanner/scanner_status.h"
-#include "tests/host/scanner/event_log.h"
-#include "tests/host/scanner/fake_key_tap.h"
+#include "tests/support/fakes/event_log.h"
+#include "tests/support/fakes/fake_key_tap.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +12,10 @@
 namespace revodivi::host {
 namespace {
 
-using testing::EventLog;
-using testing::FakeKeyTapFactory;
-using testing::FakePermissionProbe;
-
-class FakeSettingsPage final : public ScannerSettingsOpener {
-public:
-    [[nodiscard]] std::expected<void, QString> openScannerPermissionSettings() override {
-        ++opened;
-        if (failure)
-            return std::unexpected(*failure);
-        return {};
-    }
-    int opened = 0;
-    std::optional<QString> failure;
-};
+using revodivi::testing::EventLog;
+using revodivi::testing::FakeKeyTapFactory;
+using revodivi::testing::FakePermissionProbe;
+using revodivi::testing::FakeScannerSettings;
 
 class ScannerCommandsTest : public ::testing::Test {
 protected:
@@ -56,7 +45,7 @@ protected:
     QThreadPool pool;
     std::shared_ptr<FakeKeyTapFactory> taps = std::make_shared<FakeKeyTapFactory>();
     std::shared_ptr<FakePermissionProbe> permission = std::make_shared<FakePermissionProbe>();
-    std::shared_ptr<FakeSettingsPage> settings = std::make_shared<FakeSettingsPage>();
+    std::shared_ptr<FakeScannerSettings> settings = std::make_shared<FakeScannerSettings>();
     CommandTable table; // last: its listener stops before the state goes
 };
 

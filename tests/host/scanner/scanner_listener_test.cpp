@@ -1,7 +1,7 @@
 #include "host/scanner/scanner_listener.h"
 #include "host/scanner/scanner_status.h"
-#include "tests/host/scanner/event_log.h"
-#include "tests/host/scanner/fake_key_tap.h"
+#include "tests/support/fakes/event_log.h"
+#include "tests/support/fakes/fake_key_tap.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@ namespace revodivi::host {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::EventLog;
-using testing::FakeKeyTapFactory;
-using testing::FakePermissionProbe;
+using revodivi::testing::EventLog;
+using revodivi::testing::FakeKeyTapFactory;
+using revodivi::testing::FakePermissionProbe;
 
 using StatusAnswer = std::expected<std::string, QString>;
 

@@ -2,8 +2,8 @@
 #include "host/scanner/scanner_commands.h"
 #include "host/scanner/scanner_listener.h"
 #include "host/scanner/scanner_status.h"
-#include "tests/host/scanner/event_log.h"
 #include "tests/host/scanner/xtest_keyboard.h"
+#include "tests/support/fakes/event_log.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace revodivi::host {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::EventLog;
+using revodivi::testing::EventLog;
 using testing::XTestKeyboard;
 
 bool xdotool(const QStringList& arguments) {

@@ -1,4 +1,5 @@
 #include "host/window/window_commands.h"
+#include "tests/support/fakes/scripted_window_shell.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,59 +7,11 @@
 namespace revodivi::host {
 namespace {
 
+using revodivi::testing::ScriptedWindowShell;
 using ::testing::ElementsAre;
 
-/// A window shell that records every setter and can fail any one query or setter.
-class ScriptedShell final : public WindowShell {
-public:
-    std::optional<WorkArea> workArea = WorkArea{0, 25, 1440, 875};
-    core::PhysicalPosition outer{982, 43};
-    PhysicalSize inner{440, 680};
-    double scale = 1;
-    std::string failing; // name of the call that fails
-    std::vector<std::string> calls;
-    core::LogicalSize lastSize;
-    core::PhysicalPosition lastPosition;
-
-    ShellResult<std::optional<WorkArea>> currentWorkArea() override {
-        return answer("currentWorkArea", workArea);
-    }
-    ShellResult<core::PhysicalPosition> outerPosition() override {
-        return answer("outerPosition", outer);
-    }
-    ShellResult<PhysicalSize> outerSize() override { return answer("outerSize", inner); }
-    ShellResult<PhysicalSize> innerSize() override { return answer("innerSize", inner); }
-    ShellResult<double> scaleFactor() override { return answer("scaleFactor", scale); }
-    ShellResult<void> setMinimumSize(core::LogicalSize) override { return step("setMinimumSize"); }
-    ShellResult<void> setResizable(bool) override { return step("setResizable"); }
-    ShellResult<void> setSize(core::LogicalSize size) override {
-        lastSize = size;
-        return step("setSize");
-    }
-    ShellResult<void> setPosition(core::PhysicalPosition position) override {
-        lastPosition = position;
-        return step("setPosition");
-    }
-    ShellResult<void> setAlwaysOnTop(bool) override { return step("setAlwaysOnTop"); }
-    ShellResult<void> startDrag() override { return step("startDrag"); }
-
-private:
-    template <typename T> ShellResult<T> answer(const std::string& name, T value) {
-        calls.push_back(name);
-        if (failing == name)
-            return std::unexpected(QString::fromStdString(name + " failed"));
-        return value;
-    }
-    ShellResult<void> step(const std::string& name) {
-        calls.push_back(name);
-        if (failing == name)
-            return std::unexpected(QString::fromStdString(name + " failed"));
-        return {};
-    }
-};
-
 TEST(SetWindowState, AppliesSettersInOrderAndAnswersNull) {
-    ScriptedShell shell;
+    ScriptedWindowShell shell;
     core::RevodiviState state;
     const CommandResult answer = setWindowState(shell, state, QStringLiteral("compact"));
     ASSERT_TRUE(answer.has_value()) << answer.error().toStdString();
@@ -73,7 +26,7 @@ TEST(SetWindowState, AppliesSettersInOrderAndAnswersNull) {
 }
 
 TEST(SetWindowState, CollapseThenExpandRoundTripsAndForgetsThePosition) {
-    ScriptedShell shell;
+    ScriptedWindowShell shell;
     core::RevodiviState state;
     ASSERT_TRUE(setWindowState(shell, state, QStringLiteral("compact")));
     shell.outer = {1082, 300}; // dragged down while compact
@@ -103,7 +56,7 @@ class SetWindowStateRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(SetWindowStateRefusals, AnswerTheFirstFailure) {
     const RefusalCase& c = GetParam();
-    ScriptedShell shell;
+    ScriptedWindowShell shell;
     shell.failing = c.failing;
     if (c.noMonitor)
         shell.workArea.reset();
@@ -134,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SetWindowState, SetterFailureKeepsEarlierSettersApplied) {
-    ScriptedShell shell;
+    ScriptedWindowShell shell;
     shell.failing = "setSize";
     core::RevodiviState state;
     ASSERT_FALSE(setWindowState(shell, state, QStringLiteral("compact")));
@@ -143,7 +96,7 @@ TEST(SetWindowState, SetterFailureKeepsEarlierSettersApplied) {
 }
 
 TEST(SetWindowState, UnusableRememberedFieldsFallBackToDefaults) {
-    ScriptedShell shell;
+    ScriptedWindowShell shell;
     shell.inner = {600, 800};
     shell.outer = {100, 200};
     core::RevodiviState state;
@@ -157,12 +110,12 @@ TEST(SetWindowState, UnusableRememberedFieldsFallBackToDefaults) {
 }
 
 TEST(PlaceWindowAtTopRight, SkipsPlacementWithoutAMonitor) {
-    ScriptedShell shell;
+    ScriptedWindowShell shell;
     shell.workArea.reset();
     placeWindowAtTopRight(shell);
     EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "setPosition"), 0);
 
-    ScriptedShell unreadableScale;
+    ScriptedWindowShell unreadableScale;
     unreadableScale.failing = "scaleFactor";
     unreadableScale.workArea = WorkArea{0, 0, 800, 600};
     placeWindowAtTopRight(unreadableScale);

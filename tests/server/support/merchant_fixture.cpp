@@ -33,12 +33,12 @@ MerchantFixture::MerchantFixture(Database& database, HttpClient& client,
 
 std::string MerchantFixture::pairCode(const std::string& label, const std::string& validFor) {
     return m_database.scalar("SELECT revodivi.create_pair_code($1, $2, $3::interval)",
-                            {merchantId, label, validFor});
+                             {merchantId, label, validFor});
 }
 
 Register MerchantFixture::pairRegister(const std::string& label) {
     const auto answer = m_client.rpc("pair_universal_pos_device",
-                                    {{"p_pair_code", pairCode(label)}, {"p_platform", "macos"}});
+                                     {{"p_pair_code", pairCode(label)}, {"p_platform", "macos"}});
     Register reg;
     if (!answer || answer->status != 200) {
         ADD_FAILURE() << "pairing failed: " << (answer ? answer->body : answer.error());
@@ -54,8 +54,8 @@ Register MerchantFixture::pairRegister(const std::string& label) {
 std::string MerchantFixture::addProduct(const std::string& barcode, const std::string& name,
                                         const std::string& nameAr, long long priceMinor) {
     return m_database.scalar("INSERT INTO revodivi.products (merchant_id, barcode, name, name_ar, "
-                            "price_minor) VALUES ($1, $2, $3, $4, $5) RETURNING id",
-                            {merchantId, barcode, name, nameAr, std::to_string(priceMinor)});
+                             "price_minor) VALUES ($1, $2, $3, $4, $5) RETURNING id",
+                             {merchantId, barcode, name, nameAr, std::to_string(priceMinor)});
 }
 
 Customer MerchantFixture::addCustomer(const std::string& name, long long balance,

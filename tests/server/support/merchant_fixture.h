@@ -29,7 +29,8 @@ struct Customer {
 // made on demand, so tests never share balances.
 class MerchantFixture {
 public:
-    MerchantFixture(Database& database, HttpClient& client, const std::string& currencyCode = "USD");
+    MerchantFixture(Database& database, HttpClient& client,
+                    const std::string& currencyCode = "USD");
 
     [[nodiscard]] std::string pairCode(const std::string& label = "Register",
                                        const std::string& validFor = "15 minutes");

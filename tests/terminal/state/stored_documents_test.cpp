@@ -132,6 +132,14 @@ struct Hostility {
     bool refused;
 };
 
+void PrintTo(const DocumentKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+void PrintTo(const Hostility& hostility, std::ostream* out) {
+    *out << hostility.name;
+}
+
 class StoredDocumentLoads
     : public StoredDocumentsTest,
       public ::testing::WithParamInterface<std::tuple<DocumentKind, Hostility>> {};

@@ -9,17 +9,17 @@
 #include <chrono>
 #include <functional>
 
-namespace revodivi::host::testing {
+namespace revodivi::testing {
 
 /// Collects the host events that reach the GUI thread, split by name.
 class EventLog {
 public:
-    explicit EventLog(EventBridge& events) {
-        QObject::connect(&events, &EventBridge::eventEmitted, &m_context,
+    explicit EventLog(host::EventBridge& events) {
+        QObject::connect(&events, &host::EventBridge::eventEmitted, &m_context,
                          [this](const QString& name, const QString& payload) {
-                             if (name == QLatin1String(kScannerKeyEvent))
+                             if (name == QLatin1String(host::kScannerKeyEvent))
                                  keys << payload;
-                             else if (name == QLatin1String(kScannerStatusEvent))
+                             else if (name == QLatin1String(host::kScannerStatusEvent))
                                  statuses << payload;
                          });
     }
@@ -41,4 +41,4 @@ private:
     QObject m_context;
 };
 
-} // namespace revodivi::host::testing
+} // namespace revodivi::testing

@@ -2,6 +2,7 @@
 
 #include "host/scanner/key_record_queue.h"
 #include "host/scanner/key_tap.h"
+#include "host/scanner/scanner_settings.h"
 
 #include <atomic>
 #include <memory>
@@ -10,27 +11,27 @@
 #include <stdexcept>
 #include <vector>
 
-namespace revodivi::host::testing {
+namespace revodivi::testing {
 
 /// What a test holds of a fake tap after the factory handed it out: it
 /// feeds records and sees whether the listener closed it.
 struct FakeTapHandle {
-    KeyRecordQueue queue;
+    host::KeyRecordQueue queue;
     std::atomic<int> closeCalls{0};
 
-    void feed(PhysicalKey key, KeyEventKind kind = KeyEventKind::Press) {
+    void feed(host::PhysicalKey key, host::KeyEventKind kind = host::KeyEventKind::Press) {
         (void)queue.push({std::chrono::steady_clock::now(), kind, key, 0});
     }
     /// The tap's own thread ended, as when the system drops the tap.
     void endFromSystem() { queue.close(); }
 };
 
-class FakeKeyTap final : public KeyTap {
+class FakeKeyTap final : public host::KeyTap {
 public:
     explicit FakeKeyTap(std::shared_ptr<FakeTapHandle> handle)
         : m_handle(std::move(handle)) {}
 
-    [[nodiscard]] KeyTapReceive receive(std::chrono::milliseconds timeout) override {
+    [[nodiscard]] host::KeyTapReceive receive(std::chrono::milliseconds timeout) override {
         return m_handle->queue.receive(timeout);
     }
     void close() override {
@@ -43,9 +44,10 @@ private:
 };
 
 /// Opens fake taps, or fails the way it is told to.
-class FakeKeyTapFactory final : public KeyTapFactory {
+class FakeKeyTapFactory final : public host::KeyTapFactory {
 public:
-    [[nodiscard]] std::expected<std::unique_ptr<KeyTap>, KeyTapOpenError> open() override {
+    [[nodiscard]] std::expected<std::unique_ptr<host::KeyTap>, host::KeyTapOpenError>
+    open() override {
         std::lock_guard lock(m_mutex);
         ++m_opens;
         if (m_throwOnOpen)
@@ -57,9 +59,9 @@ public:
         return std::make_unique<FakeKeyTap>(std::move(handle));
     }
 
-    void failWith(KeyTapOpenError::Kind kind) {
+    void failWith(host::KeyTapOpenError::Kind kind) {
         std::lock_guard lock(m_mutex);
-        m_failure = KeyTapOpenError{kind, QStringLiteral("fake failure")};
+        m_failure = host::KeyTapOpenError{kind, QStringLiteral("fake failure")};
     }
     void throwOnOpen() {
         std::lock_guard lock(m_mutex);
@@ -78,14 +80,27 @@ private:
     mutable std::mutex m_mutex;
     int m_opens = 0;
     bool m_throwOnOpen = false;
-    std::optional<KeyTapOpenError> m_failure;
+    std::optional<host::KeyTapOpenError> m_failure;
     std::vector<std::shared_ptr<FakeTapHandle>> m_handles;
 };
 
-class FakePermissionProbe final : public PermissionProbe {
+class FakePermissionProbe final : public host::PermissionProbe {
 public:
     std::atomic<bool> granted{true};
     [[nodiscard]] bool listenAccessGranted() override { return granted; }
 };
 
-} // namespace revodivi::host::testing
+/// Counts the times the settings page was shown, or fails to show it.
+class FakeScannerSettings final : public host::ScannerSettingsOpener {
+public:
+    [[nodiscard]] std::expected<void, QString> openScannerPermissionSettings() override {
+        ++opened;
+        if (failure)
+            return std::unexpected(*failure);
+        return {};
+    }
+    int opened = 0;
+    std::optional<QString> failure;
+};
+
+} // namespace revodivi::testing

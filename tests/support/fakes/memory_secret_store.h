@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
-namespace revodivi::host::testing {
+namespace revodivi::testing {
 
 /// A keychain in memory that counts its calls and fails on demand, for the
 /// failures a real keychain cannot be made to produce at will.
-class MemorySecretStore final : public SecretStore {
+class MemorySecretStore final : public host::SecretStore {
 public:
     enum class Operation { Read, Write, Remove };
 
@@ -118,4 +118,4 @@ private:
     std::chrono::milliseconds m_readDelay{0};
 };
 
-} // namespace revodivi::host::testing
+} // namespace revodivi::testing
