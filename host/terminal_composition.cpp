@@ -10,24 +10,24 @@ namespace revodivi::host {
 TerminalComposition::TerminalComposition(const CommandBridge& commands, EventBridge& events,
                                          Updater* updater, const AppSettings& settings,
                                          QWindow* window)
-    : m_bridge(commands),
-      m_events(events),
-      m_focus(window),
-      m_client(backend::BackendConfig{.baseUrl = settings.backendUrl, .anonKey = settings.anonKey},
-               &m_scheduler),
-      m_registerBackend(m_client),
-      m_saleStore(&m_bridge),
-      m_saleBackend(m_client),
-      m_queue(m_saleStore, m_saleBackend),
-      m_attempts(&m_bridge),
-      m_drafts(&m_bridge),
-      m_catalogue(state::defaultLocalSettingsFile(),
+    : m_bridge(commands)
+    , m_events(events)
+    , m_focus(window)
+    , m_client(backend::BackendConfig{.baseUrl = settings.backendUrl, .anonKey = settings.anonKey},
+               &m_scheduler)
+    , m_registerBackend(m_client)
+    , m_saleStore(&m_bridge)
+    , m_saleBackend(m_client)
+    , m_queue(m_saleStore, m_saleBackend)
+    , m_attempts(&m_bridge)
+    , m_drafts(&m_bridge)
+    , m_catalogue(state::defaultLocalSettingsFile(),
                   [this] {
                       return std::chrono::time_point_cast<std::chrono::milliseconds>(
                           m_scheduler.wallNow());
-                  }),
-      m_credentials(&m_bridge),
-      m_locale(state::defaultLocalSettingsFile(), state::localSettingsFormat()) {
+                  })
+    , m_credentials(&m_bridge)
+    , m_locale(state::defaultLocalSettingsFile(), state::localSettingsFormat()) {
     if (updater != nullptr)
         m_updater.emplace(*updater, m_bridge);
     m_controller = std::make_unique<ui::RegisterController>(ui::RegisterServices{
@@ -45,16 +45,17 @@ TerminalComposition::TerminalComposition(const CommandBridge& commands, EventBri
         .reachability = m_reachability,
         .focus = m_focus});
     ui::RegisterController& controller = *m_controller;
-    m_updates = std::make_unique<updates::UpdateController>(updates::UpdateInputs{
-        .updater = m_updater ? &*m_updater : nullptr,
-        .scheduler = m_scheduler,
-        .reachability = m_reachability,
-        .focus = m_focus,
-        .subscribeReleases = [this](std::function<void()> handler) {
-            return m_client.subscribeReleases(std::move(handler));
-        },
-        .canInstall = [&controller] { return controller.canInstall(); },
-        .beforeInstall = [&controller] { return controller.saveDraft(); }});
+    m_updates = std::make_unique<updates::UpdateController>(
+        updates::UpdateInputs{.updater = m_updater ? &*m_updater : nullptr,
+                              .scheduler = m_scheduler,
+                              .reachability = m_reachability,
+                              .focus = m_focus,
+                              .subscribeReleases =
+                                  [this](std::function<void()> handler) {
+                                      return m_client.subscribeReleases(std::move(handler));
+                                  },
+                              .canInstall = [&controller] { return controller.canInstall(); },
+                              .beforeInstall = [&controller] { return controller.saveDraft(); }});
 }
 
 TerminalComposition::~TerminalComposition() {

@@ -43,9 +43,7 @@ public:
     [[nodiscard]] updates::UpdateController& updates() { return *m_updates; }
     [[nodiscard]] backend::BackendClient& backendClient() { return m_client; }
     /// None when the build has no update endpoint.
-    [[nodiscard]] updates::UpdaterPort* updater() {
-        return m_updater ? &*m_updater : nullptr;
-    }
+    [[nodiscard]] updates::UpdaterPort* updater() { return m_updater ? &*m_updater : nullptr; }
     [[nodiscard]] core::Scheduler& scheduler() { return m_scheduler; }
     [[nodiscard]] platform::Reachability& reachability() { return m_reachability; }
     [[nodiscard]] platform::WindowFocus& focus() { return m_focus; }

@@ -14,12 +14,12 @@ public:
     void subscribe(const QString& name, QObject* owner, Handler handler) override {
         // The owner is the connection's context: the subscription ends with it,
         // and queued delivery keeps the emitter's order on the owner's thread.
-        QObject::connect(&m_events, &EventBridge::eventEmitted, owner,
-                         [name, handler = std::move(handler)](const QString& event,
-                                                              const QString& payload) {
-                             if (event == name)
-                                 handler(payload);
-                         });
+        QObject::connect(
+            &m_events, &EventBridge::eventEmitted, owner,
+            [name, handler = std::move(handler)](const QString& event, const QString& payload) {
+                if (event == name)
+                    handler(payload);
+            });
     }
 
 private:

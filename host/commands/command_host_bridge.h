@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terminal/state/host_bridge.h"
 #include "host/commands/command_bridge.h"
+#include "terminal/state/host_bridge.h"
 
 namespace revodivi::host {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/revodivi_state.h"
 #include "host/commands/command_table.h"
 #include "host/commands/event_bridge.h"
-#include "core/revodivi_state.h"
 #include "host/window/window_shell.h"
 
 #include <expected>

@@ -1,8 +1,8 @@
 #include "host/credentials/device_credentials.h"
 
 #include "core/json_text.h"
-#include "host/credentials/keychain_entry.h"
 #include "core/utf8.h"
+#include "host/credentials/keychain_entry.h"
 
 namespace revodivi::host {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/credentials/secret_store.h"
 #include "core/guarded.h"
+#include "host/credentials/secret_store.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/commands/event_bridge.h"
 #include "core/revodivi_state.h"
+#include "host/commands/event_bridge.h"
 
 #include <string>
 

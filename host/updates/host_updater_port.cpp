@@ -41,8 +41,8 @@ HostUpdaterPort::download(updates::UpdateHandle release, Progress progress,
     co_return co_await m_updater.download(release, std::move(forward), std::move(options));
 }
 
-QCoro::Task<std::expected<void, QString>> HostUpdaterPort::install(updates::UpdateHandle release,
-                                                                   updates::UpdateHandle downloaded) {
+QCoro::Task<std::expected<void, QString>>
+HostUpdaterPort::install(updates::UpdateHandle release, updates::UpdateHandle downloaded) {
     co_return co_await m_updater.install(release, downloaded);
 }
 

@@ -11,8 +11,8 @@ namespace revodivi::host {
 class HostUpdaterPort final : public updates::UpdaterPort {
 public:
     HostUpdaterPort(Updater& updater, state::HostBridge& bridge)
-        : m_updater(updater),
-          m_bridge(bridge) {}
+        : m_updater(updater)
+        , m_bridge(bridge) {}
 
     QCoro::Task<std::expected<std::optional<updates::FoundRelease>, QString>>
     check(std::chrono::milliseconds timeout) override;

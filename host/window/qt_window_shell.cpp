@@ -38,7 +38,7 @@ ShellResult<core::PhysicalPosition> QtWindowShell::outerPosition() {
     const double scale = m_window.devicePixelRatioF();
     const QPoint origin = m_window.frameGeometry().topLeft();
     return core::PhysicalPosition{static_cast<std::int32_t>(physical(origin.x(), scale)),
-                            static_cast<std::int32_t>(physical(origin.y(), scale))};
+                                  static_cast<std::int32_t>(physical(origin.y(), scale))};
 }
 
 ShellResult<PhysicalSize> QtWindowShell::outerSize() {

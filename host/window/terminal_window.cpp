@@ -22,6 +22,7 @@ TerminalWindow::TerminalWindow(QWidget* parent)
     setWindowTitle(QString::fromLatin1(kProductName));
     setAttribute(Qt::WA_TranslucentBackground);
     resize(440, 680);
+    setMinimumSize(360, 480);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kCardRadius / 2, kCardRadius / 2, kCardRadius / 2, kCardRadius / 2);

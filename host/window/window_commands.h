@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/commands/command_table.h"
 #include "core/revodivi_state.h"
+#include "host/commands/command_table.h"
 #include "host/window/window_shell.h"
 
 namespace revodivi::host {

@@ -22,7 +22,7 @@ std::int32_t toCoordinate(std::int64_t value) {
 }
 
 core::PhysicalPosition clampIntoWorkArea(std::int64_t x, std::int64_t y, const WorkArea& area,
-                                   const PhysicalSize& size) {
+                                         const PhysicalSize& size) {
     return {
         toCoordinate(clampToArea(x, area.x, std::max(area.x, area.x + area.width - size.width))),
         toCoordinate(clampToArea(y, area.y, std::max(area.y, area.y + area.height - size.height)))};
@@ -65,7 +65,8 @@ WindowGeometry computeWindowGeometry(const WindowGeometryInput& input) {
     if (!expanding) {
         if (input.innerSize) {
             const core::LogicalSize inner{static_cast<double>(input.innerSize->width) / input.scale,
-                                    static_cast<double>(input.innerSize->height) / input.scale};
+                                          static_cast<double>(input.innerSize->height) /
+                                              input.scale};
             if (inner.height >= kTallStateHeight)
                 result.savedExpandedSize = inner;
         }
@@ -122,7 +123,7 @@ WindowGeometry computeWindowGeometry(const WindowGeometryInput& input) {
 }
 
 core::PhysicalPosition initialWindowPosition(const WorkArea& workArea, double scale,
-                                       std::optional<PhysicalSize> outerSize) {
+                                             std::optional<PhysicalSize> outerSize) {
     const PhysicalSize size =
         outerSize.value_or(PhysicalSize{toPhysicalLength(kDefaultExpandedSize.width, scale),
                                         toPhysicalLength(kDefaultExpandedSize.height, scale)});

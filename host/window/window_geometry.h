@@ -64,7 +64,7 @@ struct WindowGeometry {
 /// Where a freshly opened window goes: the top-right corner of the work area,
 /// one margin in. Without a readable outer size, the default expanded size.
 [[nodiscard]] core::PhysicalPosition initialWindowPosition(const WorkArea& workArea, double scale,
-                                                     std::optional<PhysicalSize> outerSize);
+                                                           std::optional<PhysicalSize> outerSize);
 
 /// Logical to physical pixels: rounded, halves away from zero, at least 1.
 [[nodiscard]] std::int64_t toPhysicalLength(double logical, double scale);

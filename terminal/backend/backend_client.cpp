@@ -1,7 +1,7 @@
 #include "terminal/backend/backend_client.h"
 
-#include "terminal/backend/bootstrap_mapping.h"
 #include "core/qt_scheduler.h"
+#include "terminal/backend/bootstrap_mapping.h"
 #include "terminal/backend/release_channel.h"
 #include "terminal/backend/rpc_transport.h"
 #include "terminal/backend/transport_policy.h"

@@ -6,8 +6,8 @@
 namespace revodivi::platform {
 
 QtWindowFocus::QtWindowFocus(QWindow* window, QObject* parent)
-    : WindowFocus(parent),
-      m_window(window) {
+    : WindowFocus(parent)
+    , m_window(window) {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
         if (focused != nullptr && focused == m_window)
             emit focusGained();

@@ -4,13 +4,12 @@
 //
 //   register_screenshots OUTPUT_DIR
 
-#include "tests/terminal/ui/controller/register_harness.h"
-
 #include "terminal/ui/look/application_look.h"
 #include "terminal/ui/look/motion.h"
 #include "terminal/ui/views/register_view.h"
 #include "terminal/updates/update_controller.h"
 #include "tests/support/fakes/fake_updater.h"
+#include "tests/terminal/ui/controller/register_harness.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,10 +53,9 @@ std::function<void(FakeUpdater&)> release(std::string_view hold = {}) {
             heldCalls().push_back(updater.holdCheck());
         if (hold == "download") {
             heldCalls().push_back(updater.holdDownload());
-            updater.downloadEvents = {{.kind = updates::DownloadProgressEvent::Kind::Started,
-                                       .contentLength = 1000},
-                                      {.kind = updates::DownloadProgressEvent::Kind::Progress,
-                                       .chunkLength = 420}};
+            updater.downloadEvents = {
+                {.kind = updates::DownloadProgressEvent::Kind::Started, .contentLength = 1000},
+                {.kind = updates::DownloadProgressEvent::Kind::Progress, .chunkLength = 420}};
         }
     };
 }
@@ -96,15 +94,17 @@ std::vector<Scene> scenes() {
              h.reachability.setOnline(false);
          },
          {}},
-        {"expanded-connection-error",
-         kExpanded,
+        {"expanded-connection-error", kExpanded,
          [](RegisterHarness& h) {
              paired(h);
              h.backend.bootstrapAnswer =
                  std::unexpected(backend::BackendError{.code = "", .message = "timed out"});
          },
          [](RegisterHarness& h) { h.controller->clearMessage(); }},
-        {"expanded-demo", kExpanded, {}, [](RegisterHarness& h) {
+        {"expanded-demo",
+         kExpanded,
+         {},
+         [](RegisterHarness& h) {
              h.controller->enterDemoMode();
              settle();
          }},
@@ -120,13 +120,13 @@ std::vector<Scene> scenes() {
         {"update-checking", kExpanded, paired, {}, true, release("check")},
         {"update-downloading", kExpanded, paired, {}, true, release("download")},
         {"update-ready", kExpanded, paired, {}, true, release()},
-        {"update-wait",
+        {"update-wait", kExpanded, paired,
+         [](RegisterHarness& h) { h.controller->setActionLock(true); }, true, release()},
+        {"update-error",
          kExpanded,
-         paired,
-         [](RegisterHarness& h) { h.controller->setActionLock(true); },
+         {},
+         {},
          true,
-         release()},
-        {"update-error", kExpanded, {}, {}, true,
          [](FakeUpdater& updater) {
              updater.checkAnswers = {FakeUpdater::failure(QStringLiteral("unreachable"))};
          }},
@@ -196,9 +196,9 @@ bool draw(const Scene& scene, Locale locale, const QDir& output) {
     desk.setFixedSize(scene.window + QSize(32, 32));
     desk.show();
     settle();
-    const QString file = output.filePath(QStringLiteral("%1-%2.png")
-                                             .arg(QString::fromLatin1(scene.name),
-                                                  QString::fromLatin1(localeWord(locale))));
+    const QString file = output.filePath(
+        QStringLiteral("%1-%2.png")
+            .arg(QString::fromLatin1(scene.name), QString::fromLatin1(localeWord(locale))));
     const bool saved = desk.grab().save(file);
     std::printf("%s %s\n", saved ? "drew" : "FAILED", file.toLocal8Bit().constData());
     updates.reset();

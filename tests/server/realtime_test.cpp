@@ -329,15 +329,15 @@ TEST(RealtimeTest, ReleaseRecordedWhileTheListenerReconnectsIsCaughtUp) {
     PhoenixClient client(keyQuery());
     ASSERT_EQ(client.join(kReleaseTopic, "1", nullptr)[4]["status"], "ok");
     Database db;
-    // What a database restart does to the gateway's listening session, and
-    // only to it.
-    const std::string listener = db.scalar(
-        "SELECT pid FROM pg_stat_activity WHERE application_name = 'revodivi-gateway releases'");
-    ASSERT_FALSE(listener.empty());
-    db.query("SELECT pg_terminate_backend($1::int)", {listener});
+    // What a database restart does to the gateway: every session of its
+    // login role ends, the listening one among them.
+    const std::string sessions = db.scalar(
+        "SELECT array_agg(pid)::text FROM pg_stat_activity WHERE usename = 'authenticator'");
+    ASSERT_FALSE(sessions.empty());
+    db.query("SELECT pg_terminate_backend(pid) FROM unnest($1::int[]) AS pid", {sessions});
     PhoenixClient::waitFor([&] {
-        return db.scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = $1::int", {listener}) ==
-               "0";
+        return db.scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = ANY ($1::int[])",
+                         {sessions}) == "0";
     });
 
     const Json manifest = releaseManifest("0.6.0", "Recorded while nobody listened");

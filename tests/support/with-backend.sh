@@ -14,6 +14,8 @@
 #   REVODIVI_GATEWAY_ADMIN_URL   test endpoints (faults, broadcast, stats)
 #   REVODIVI_DATABASE_URL        superuser connection to the database
 #   REVODIVI_STORAGE_DIR         root of the public storage buckets
+# The storage serves a release manifest of the project's version (the start
+# script reads it from CMakeLists.txt) until a release is published.
 # The command's exit status is the script's.
 set -u
 

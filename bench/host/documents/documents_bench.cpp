@@ -3,8 +3,8 @@
 // bytes). Prints the ratio of the two at the end.
 
 #include "core/json_text.h"
-#include "host/credentials/keychain_entry.h"
 #include "core/utf8.h"
+#include "host/credentials/keychain_entry.h"
 #include "host/documents/atomic_write.h"
 #include "host/documents/document_cipher.h"
 #include "host/documents/encrypted_documents.h"

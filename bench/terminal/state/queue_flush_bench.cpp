@@ -2,10 +2,10 @@
 // next to its floor measured in the same run: for each sale one check call,
 // one send call and one encrypted atomic rewrite of the document. Run
 // through with-keyring.sh and with-backend.sh.
-#include "terminal/state/sale_queue.h"
-#include "terminal/state/terminal_sale_store.h"
 #include "host/commands/command_host_bridge.h"
 #include "host/commands/host_commands.h"
+#include "terminal/state/sale_queue.h"
+#include "terminal/state/terminal_sale_store.h"
 
 #include <benchmark/benchmark.h>
 

@@ -21,8 +21,8 @@ public:
 class SettingsLocaleStore final : public LocaleStore {
 public:
     SettingsLocaleStore(QString file, QSettings::Format format)
-        : m_file(std::move(file)),
-          m_format(format) {}
+        : m_file(std::move(file))
+        , m_format(format) {}
 
     [[nodiscard]] std::optional<QString> read() const override {
         const QSettings settings(m_file, m_format);

@@ -28,10 +28,10 @@ constexpr qsizetype kPairCodeCharacters = 12;
 
 /// Field changes that the draft autosave follows.
 constexpr RegisterFields kDraftFields =
-    RegisterFields(RegisterField::credentials) | RegisterField::demoMode |
-    RegisterField::restored | RegisterField::basket | RegisterField::customer |
-    RegisterField::discountInput | RegisterField::useReserved | RegisterField::manualItem |
-    RegisterField::lookup | RegisterField::offerCode | RegisterField::locale;
+    RegisterFields(RegisterField::credentials) | RegisterField::demoMode | RegisterField::restored |
+    RegisterField::basket | RegisterField::customer | RegisterField::discountInput |
+    RegisterField::useReserved | RegisterField::manualItem | RegisterField::lookup |
+    RegisterField::offerCode | RegisterField::locale;
 
 /// Field changes that start the catalogue refresh and restart the flush loop.
 constexpr RegisterFields kConnectionFields = RegisterFields(RegisterField::credentials) |
@@ -47,8 +47,7 @@ constexpr TextKey kErrorMessages[] = {
 };
 
 /// Starts a flow whose outcome nobody awaits; it finishes on its own.
-template <typename T>
-void launch(QCoro::Task<T>&& task) {
+template <typename T> void launch(QCoro::Task<T>&& task) {
     QCoro::Task<T> detached = std::move(task);
 }
 
@@ -96,10 +95,10 @@ private:
 };
 
 RegisterController::RegisterController(RegisterServices services, QObject* parent)
-    : QObject(parent),
-      m_services(std::move(services)),
-      m_flushTimer(m_services.scheduler),
-      m_customerTimer(m_services.scheduler) {
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_flushTimer(m_services.scheduler)
+    , m_customerTimer(m_services.scheduler) {
     m_state.online = m_services.reachability.isOnline();
     connect(&m_services.reachability, &platform::Reachability::onlineChanged, this,
             &RegisterController::setOnline);
@@ -398,8 +397,8 @@ void RegisterController::lockStorage() {
 void RegisterController::restartFlushLoop() {
     ++m_flushLoop;
     m_flushTimer.stop();
-    m_flushActive = presentCredentials(m_state.credentials) != nullptr && m_state.online &&
-                    !m_state.demoMode;
+    m_flushActive =
+        presentCredentials(m_state.credentials) != nullptr && m_state.online && !m_state.demoMode;
     if (!m_flushActive)
         return;
     m_flushTimer.start(kLoopPeriod, [this] { launch(flushSavedSales()); });

@@ -46,8 +46,8 @@ QLabel* value(QWidget* parent, const char* objectName) {
 } // namespace
 
 CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
-    : QFrame(parent),
-      m_controller(controller) {
+    : QFrame(parent)
+    , m_controller(controller) {
     setObjectName(QStringLiteral("compactBar"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 6, 8, 6);
@@ -141,9 +141,9 @@ void CompactBar::redraw(RegisterFields fields) {
             setLabelText(m_lastValue, QString::fromUtf8("—"));
         } else {
             const domain::BasketLine& last = state.basket.back();
-            const std::string& name =
-                locale == Locale::Ar && !last.product.nameAr.empty() ? last.product.nameAr
-                                                                     : last.product.name;
+            const std::string& name = locale == Locale::Ar && !last.product.nameAr.empty()
+                                          ? last.product.nameAr
+                                          : last.product.name;
             setLabelText(m_lastCaption, QString::fromStdString(name));
             setLabelText(m_lastValue,
                          formatMoneyOrDash(locale, last.product.priceMinor * last.quantity,
@@ -182,8 +182,8 @@ void CompactBar::redraw(RegisterFields fields) {
 }
 
 void CompactBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && m_brand->geometry().contains(event->position().toPoint()) &&
-        m_controller.hostPresent()) {
+    if (event->button() == Qt::LeftButton &&
+        m_brand->geometry().contains(event->position().toPoint()) && m_controller.hostPresent()) {
         event->accept();
         QCoro::Task<> drag = m_controller.startDrag();
         return;

@@ -26,8 +26,8 @@ constexpr RegisterFields kStripFields =
 } // namespace
 
 ConnectionStrip::ConnectionStrip(RegisterController& controller, QWidget* parent)
-    : QFrame(parent),
-      m_controller(controller) {
+    : QFrame(parent)
+    , m_controller(controller) {
     setObjectName(QStringLiteral("connectionStrip"));
     look::setStyleClass(this, "strip");
     setMinimumHeight(43);

@@ -18,8 +18,8 @@ constexpr QSize kArrow{16, 16};
 } // namespace
 
 EdgeTab::EdgeTab(RegisterController& controller, QWidget* parent)
-    : QAbstractButton(parent),
-      m_controller(controller) {
+    : QAbstractButton(parent)
+    , m_controller(controller) {
     setObjectName(QStringLiteral("edgeTab"));
     look::setStyleClass(this, "edge-tab");
     setCursor(Qt::PointingHandCursor);
@@ -43,7 +43,8 @@ void EdgeTab::redraw(RegisterFields fields) {
 
 void EdgeTab::retitle() {
     const QString expand = ui::text(m_controller.state().locale, TextKey::expand);
-    const QString label = m_readyText.isEmpty() ? expand : expand + QStringLiteral(" · ") + m_readyText;
+    const QString label =
+        m_readyText.isEmpty() ? expand : expand + QStringLiteral(" · ") + m_readyText;
     setText(label);
     setAccessibleName(label);
     setToolTip(m_readyText.isEmpty() ? expand : m_readyText);

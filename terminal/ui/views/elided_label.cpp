@@ -28,8 +28,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
     setToolTip(shown == text() ? QString() : text());
     const Qt::Alignment placed = QStyle::visualAlignment(layoutDirection(), alignment());
-    style()->drawItemText(&painter, area, static_cast<int>(placed), palette(), isEnabled(),
-                          shown, foregroundRole());
+    style()->drawItemText(&painter, area, static_cast<int>(placed), palette(), isEnabled(), shown,
+                          foregroundRole());
 }
 
 } // namespace revodivi::ui

@@ -37,8 +37,8 @@ QString offerTitle(Locale locale) {
 } // namespace
 
 ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
-    : QWidget(parent),
-      m_controller(controller) {
+    : QWidget(parent)
+    , m_controller(controller) {
     setObjectName(QStringLiteral("expandedRegister"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -26,14 +26,14 @@ class ExpandedView : public QWidget {
 public:
     /// The places left for other parts, top to bottom.
     struct Places {
-        QVBoxLayout* banner;      ///< under the header
-        QVBoxLayout* scanner;     ///< under the connection strip
-        QVBoxLayout* basket;      ///< in the sale group, after the actions and notice
-        QVBoxLayout* customer;    ///< in the sale group, under the basket (no offer open)
-        QVBoxLayout* offerPanel;  ///< in the scrolling region, while an offer is open
-        QVBoxLayout* footerHost;  ///< the footer's first row, for the offer panel
-        QVBoxLayout* summary;     ///< the footer's totals and checkout (no offer open)
-        QVBoxLayout* alert;       ///< under the footer (no offer open)
+        QVBoxLayout* banner;     ///< under the header
+        QVBoxLayout* scanner;    ///< under the connection strip
+        QVBoxLayout* basket;     ///< in the sale group, after the actions and notice
+        QVBoxLayout* customer;   ///< in the sale group, under the basket (no offer open)
+        QVBoxLayout* offerPanel; ///< in the scrolling region, while an offer is open
+        QVBoxLayout* footerHost; ///< the footer's first row, for the offer panel
+        QVBoxLayout* summary;    ///< the footer's totals and checkout (no offer open)
+        QVBoxLayout* alert;      ///< under the footer (no offer open)
     };
 
     explicit ExpandedView(RegisterController& controller, QWidget* parent = nullptr);

@@ -21,8 +21,8 @@ constexpr QSize kIconSize{16, 16};
 } // namespace
 
 HeaderBar::HeaderBar(RegisterController& controller, Buttons buttons, QWidget* parent)
-    : QFrame(parent),
-      m_controller(controller) {
+    : QFrame(parent)
+    , m_controller(controller) {
     setObjectName(QStringLiteral("header"));
     look::setStyleClass(this, "header");
     setCursor(Qt::OpenHandCursor);
@@ -43,8 +43,8 @@ HeaderBar::HeaderBar(RegisterController& controller, Buttons buttons, QWidget* p
     layout->addStretch(1);
     auto* grip = new QLabel(this);
     grip->setObjectName(QStringLiteral("grip"));
-    grip->setPixmap(look::iconPixmap(look::IconName::Grip, look::kMutedText, kIconSize,
-                                     devicePixelRatioF()));
+    grip->setPixmap(
+        look::iconPixmap(look::IconName::Grip, look::kMutedText, kIconSize, devicePixelRatioF()));
     grip->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(grip);
     layout->addStretch(1);

@@ -18,8 +18,8 @@ constexpr QSize kIconSize{16, 16};
 } // namespace
 
 MessageLine::MessageLine(RegisterController& controller, QWidget* parent)
-    : QFrame(parent),
-      m_controller(controller) {
+    : QFrame(parent)
+    , m_controller(controller) {
     setObjectName(QStringLiteral("messageLine"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 7, 6, 7);
@@ -58,9 +58,9 @@ void MessageLine::redraw(RegisterFields fields) {
     const bool error = m_controller.messageIsError();
     look::setStyleClass(this, error ? "message-error" : "message-status");
     const QColor tint = error ? look::kErrorText : look::kConnectedText;
-    m_icon->setPixmap(look::iconPixmap(error ? look::IconName::CircleHelp
-                                             : look::IconName::BadgeCheck,
-                                       tint, kIconSize, devicePixelRatioF()));
+    m_icon->setPixmap(
+        look::iconPixmap(error ? look::IconName::CircleHelp : look::IconName::BadgeCheck, tint,
+                         kIconSize, devicePixelRatioF()));
     m_close->setIcon(look::icon(look::IconName::Close, tint));
     const bool changed = m_text->text() != *message || isHidden();
     setLabelText(m_text, *message);

@@ -57,8 +57,8 @@ QLabel* heading(QWidget* parent, const char* objectName) {
 } // namespace
 
 PairingView::PairingView(RegisterController& controller, QWidget* parent)
-    : QWidget(parent),
-      m_controller(controller) {
+    : QWidget(parent)
+    , m_controller(controller) {
     setObjectName(QStringLiteral("pairingShell"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -201,8 +201,8 @@ void PairingView::redraw(RegisterFields fields) {
     const auto t = [locale](TextKey key) { return text(locale, key); };
 
     if (fields & (RegisterFields(RegisterField::online) | RegisterField::locale)) {
-        setLabelText(m_reachability, state.online ? t(TextKey::internetAvailable)
-                                                  : t(TextKey::offline));
+        setLabelText(m_reachability,
+                     state.online ? t(TextKey::internetAvailable) : t(TextKey::offline));
         look::setStyleTone(m_reachability,
                            state.online ? look::Tone::Connected : look::Tone::Warning);
         m_reachabilityDot->setColor(state.online ? look::kConnectedDot : look::kWarningDot);

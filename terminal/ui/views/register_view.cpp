@@ -35,8 +35,8 @@ look::CardFrame* card(QWidget* parent, look::CardStyle style, QWidget* content) 
 } // namespace
 
 RegisterView::RegisterView(RegisterController& controller, QWidget* parent)
-    : QWidget(parent),
-      m_controller(controller) {
+    : QWidget(parent)
+    , m_controller(controller) {
     setObjectName(QStringLiteral("register"));
     setAttribute(Qt::WA_TranslucentBackground);
     m_stack = new QStackedLayout(this);
@@ -73,8 +73,7 @@ void RegisterView::attachUpdates(updates::UpdateController& updates) {
         connect(banner, &updates::UpdateBanner::installRequested, this,
                 [&updates] { QCoro::Task<> installed = updates.installUpdate(); });
     }
-    connect(&updates, &updates::UpdateController::stateChanged, this,
-            &RegisterView::redrawUpdates);
+    connect(&updates, &updates::UpdateController::stateChanged, this, &RegisterView::redrawUpdates);
     redrawUpdates();
 }
 
@@ -102,9 +101,9 @@ void RegisterView::redraw(RegisterFields fields) {
         look::applyApplicationFont(script);
         const Qt::LayoutDirection direction = ui::layoutDirection(state.locale);
         QGuiApplication::setLayoutDirection(direction);
-        for (QWidget* page : {static_cast<QWidget*>(m_pairingCard),
-                              static_cast<QWidget*>(m_expandedCard),
-                              static_cast<QWidget*>(m_compactCard)})
+        for (QWidget* page :
+             {static_cast<QWidget*>(m_pairingCard), static_cast<QWidget*>(m_expandedCard),
+              static_cast<QWidget*>(m_compactCard)})
             page->setLayoutDirection(direction);
     }
 

@@ -12,8 +12,8 @@ constexpr int kMinimumHeight = 23;
 } // namespace
 
 WrappingButton::WrappingButton(QWidget* parent)
-    : QPushButton(parent),
-      m_label(new QLabel(this)) {
+    : QPushButton(parent)
+    , m_label(new QLabel(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     m_label->setWordWrap(true);

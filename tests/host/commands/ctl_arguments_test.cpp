@@ -46,12 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CtlArguments,
     ::testing::Values(
         ArgumentsCase{"None", {}, "ignored", "{}", ""},
-        ArgumentsCase{"OnTheCommandLine", {R"({"queueJson":"[]"})"}, "", R"({"queueJson":"[]"})",
-                      ""},
+        ArgumentsCase{
+            "OnTheCommandLine", {R"({"queueJson":"[]"})"}, "", R"({"queueJson":"[]"})", ""},
         // The token never appears among the process's arguments.
         ArgumentsCase{"OnStandardInput", {"-"}, kCredentials, kCredentials, ""},
-        ArgumentsCase{"OnStandardInputAcrossLines", {"-"},
-                      "{\n  \"queueJson\": \"[]\"\n}\n", R"({"queueJson":"[]"})", ""},
+        ArgumentsCase{"OnStandardInputAcrossLines",
+                      {"-"},
+                      "{\n  \"queueJson\": \"[]\"\n}\n",
+                      R"({"queueJson":"[]"})",
+                      ""},
         ArgumentsCase{"EmptyStandardInput", {"-"}, "", "", kNotAnObject},
         ArgumentsCase{"StandardInputNotAnObject", {"-"}, "[1]", "", kNotAnObject},
         ArgumentsCase{"StandardInputNotJson", {"-"}, "{\"deviceToken\":", "", kNotAnObject},

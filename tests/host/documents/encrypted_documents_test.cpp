@@ -102,7 +102,9 @@ struct RefusedCase {
     std::string text;
 };
 
-void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.name; }
+void PrintTo(const RefusedCase& refused, std::ostream* out) {
+    *out << refused.name;
+}
 
 class RefusedDocumentTest : public EncryptedDocumentsTest,
                             public ::testing::WithParamInterface<RefusedCase> {};

@@ -37,12 +37,12 @@ protected:
         return QCoro::waitFor(m_bridge.invoke(name, std::move(arguments)));
     }
 
-    core::RevodiviState state;
-    EventBridge events;
-    EventLog log{events};
+    core::RevodiviState m_state;
+    EventBridge m_events;
+    EventLog m_log{m_events};
 
 private:
-    CommandBridge m_bridge{buildHostCommands({.state = state, .events = events})};
+    CommandBridge m_bridge{buildHostCommands({.state = m_state, .events = m_events})};
 };
 
 TEST_F(UnsupportedScannerCommands, StatusStaysUnavailableWhateverIsAsked) {
@@ -59,11 +59,11 @@ TEST_F(UnsupportedScannerCommands, StatusStaysUnavailableWhateverIsAsked) {
         ASSERT_TRUE(answer.has_value()) << answer.error().toStdString();
         EXPECT_EQ(*answer, Json(kScannerUnavailable));
     }
-    EXPECT_EQ(state.scannerStatus.load().value_or("<unusable>"), kScannerUnavailable);
-    EXPECT_FALSE(state.scannerRunning.load().value_or(true));
+    EXPECT_EQ(m_state.scannerStatus.load().value_or("<unusable>"), kScannerUnavailable);
+    EXPECT_FALSE(m_state.scannerRunning.load().value_or(true));
     // Start-up's word already was "unavailable": nothing changed, nothing to announce.
     EventLog::settle();
-    EXPECT_TRUE(log.statuses.isEmpty()) << log.statuses.join(u',').toStdString();
+    EXPECT_TRUE(m_log.statuses.isEmpty()) << m_log.statuses.join(u',').toStdString();
 }
 
 } // namespace

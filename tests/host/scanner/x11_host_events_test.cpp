@@ -70,29 +70,29 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X display; run through with-xvfb.sh";
-        ASSERT_TRUE(keyboard.connected());
+        ASSERT_TRUE(m_keyboard.connected());
     }
 
     void subscribe(const char* name, QObject* owner, Received& into) {
-        seam.subscribe(QString::fromLatin1(name), owner,
-                       [&into](const QString& payload) { into.add(payload); });
+        m_seam.subscribe(QString::fromLatin1(name), owner,
+                         [&into](const QString& payload) { into.add(payload); });
     }
 
     void type(const std::vector<std::string>& keysyms) {
         for (const std::string& keysym : keysyms)
-            keyboard.tap(keysym);
+            m_keyboard.tap(keysym);
     }
 
-    core::RevodiviState state;
-    EventBridge events;
+    core::RevodiviState m_state;
+    EventBridge m_events;
     // Connected straight to the bridge: every event the host emitted, the
     // measure of what a subscriber should have had by now.
-    EventLog emitted{events};
-    BridgeHostEvents seam{events};
-    XTestKeyboard keyboard;
+    EventLog m_emitted{m_events};
+    BridgeHostEvents m_seam{m_events};
+    XTestKeyboard m_keyboard;
     // Last, so its thread stops before the bridge goes.
-    ScannerListener listener{state, events, std::make_shared<X11RecordKeyTapFactory>(),
-                             std::make_shared<X11PermissionProbe>()};
+    ScannerListener m_listener{m_state, m_events, std::make_shared<X11RecordKeyTapFactory>(),
+                               std::make_shared<X11PermissionProbe>()};
 };
 
 TEST_F(X11HostEvents, TypedKeysReachSubscribersInOrderOnTheirThreadsUntilTheOwnerGoes) {
@@ -109,11 +109,11 @@ TEST_F(X11HostEvents, TypedKeysReachSubscribersInOrderOnTheirThreadsUntilTheOwne
     otherOwner->moveToThread(otherThread.thread());
     subscribe(kScannerKeyEvent, otherOwner.get(), otherKeys);
 
-    ASSERT_EQ(listener.startScannerListener(), kScannerReady);
+    ASSERT_EQ(m_listener.startScannerListener(), kScannerReady);
     type({"4", "0", "1", "2", "v", "minus", "KP_7", "Return"});
 
     const QStringList expected{"4", "0", "1", "2", "V", "-", "7", "Enter"};
-    ASSERT_TRUE(EventLog::waitUntil([&] { return emitted.keys.size() >= expected.size(); }));
+    ASSERT_TRUE(EventLog::waitUntil([&] { return m_emitted.keys.size() >= expected.size(); }));
     // The bridge hands each event to the receivers on its own thread in one go.
     EXPECT_EQ(keys.payloads(), expected);
     EXPECT_EQ(keys.threads(), QSet<QThread*>{interfaceThread});
@@ -125,7 +125,7 @@ TEST_F(X11HostEvents, TypedKeysReachSubscribersInOrderOnTheirThreadsUntilTheOwne
 
     owner.reset();
     type({"9", "Tab"});
-    ASSERT_TRUE(EventLog::waitUntil([&] { return emitted.keys.endsWith("Tab"); }));
+    ASSERT_TRUE(EventLog::waitUntil([&] { return m_emitted.keys.endsWith("Tab"); }));
     EXPECT_EQ(keys.payloads(), expected);
     EXPECT_EQ(statuses.payloads(), QStringList{"ready"});
     ASSERT_TRUE(EventLog::waitUntil([&] { return otherKeys.payloads().endsWith("Tab"); }));

@@ -22,9 +22,9 @@ using PortEvent = updates::DownloadProgressEvent;
 class HostUpdaterPortFlow : public UpdaterFlow {
 protected:
     std::expected<void, QString> restartTerminal() {
-        ++restarts;
-        if (restartFailure)
-            return std::unexpected(*restartFailure);
+        ++m_restarts;
+        if (m_restartFailure)
+            return std::unexpected(*m_restartFailure);
         return {};
     }
 
@@ -32,19 +32,19 @@ protected:
     std::expected<updates::UpdateHandle, QString>
     download(updates::UpdaterPort& port, updates::UpdateHandle release,
              std::chrono::milliseconds timeout = 60s) {
-        progress.clear();
+        m_progress.clear();
         return QCoro::waitFor(port.download(
-            release, [this](const PortEvent& event) { progress.push_back(event); }, timeout));
+            release, [this](const PortEvent& event) { m_progress.push_back(event); }, timeout));
     }
 
-    int restarts = 0;
-    std::optional<QString> restartFailure;
-    std::vector<PortEvent> progress;
-    core::RevodiviState state;
-    EventBridge events;
-    CommandBridge commands{buildHostCommands(
-        {.state = state, .events = events, .restart = [this] { return restartTerminal(); }})};
-    CommandHostBridge bridge{commands};
+    int m_restarts = 0;
+    std::optional<QString> m_restartFailure;
+    std::vector<PortEvent> m_progress;
+    core::RevodiviState m_state;
+    EventBridge m_events;
+    CommandBridge m_commands{buildHostCommands(
+        {.state = m_state, .events = m_events, .restart = [this] { return restartTerminal(); }})};
+    CommandHostBridge m_bridge{m_commands};
 };
 
 TEST_F(HostUpdaterPortFlow, ChecksDownloadsAndInstallsALocalSignedRelease) {
@@ -52,7 +52,7 @@ TEST_F(HostUpdaterPortFlow, ChecksDownloadsAndInstallsALocalSignedRelease) {
     serveArchive(*s_archive);
     const auto updater = makeUpdater();
     ASSERT_NE(updater, nullptr);
-    HostUpdaterPort port(*updater, bridge);
+    HostUpdaterPort port(*updater, m_bridge);
 
     const auto found = QCoro::waitFor(port.check(30s));
     ASSERT_TRUE(found.has_value()) << found.error().toStdString();
@@ -63,14 +63,14 @@ TEST_F(HostUpdaterPortFlow, ChecksDownloadsAndInstallsALocalSignedRelease) {
     const auto downloaded = download(port, release.handle);
     ASSERT_TRUE(downloaded.has_value()) << downloaded.error().toStdString();
     EXPECT_NE(*downloaded, release.handle);
-    ASSERT_GE(progress.size(), 3u);
-    EXPECT_EQ(progress.front().kind, PortEvent::Kind::Started);
-    EXPECT_EQ(progress.front().contentLength, s_archive->size());
-    EXPECT_EQ(progress.back().kind, PortEvent::Kind::Finished);
+    ASSERT_GE(m_progress.size(), 3u);
+    EXPECT_EQ(m_progress.front().kind, PortEvent::Kind::Started);
+    EXPECT_EQ(m_progress.front().contentLength, s_archive->size());
+    EXPECT_EQ(m_progress.back().kind, PortEvent::Kind::Finished);
     std::int64_t received = 0;
-    for (std::size_t index = 1; index + 1 < progress.size(); ++index) {
-        EXPECT_EQ(progress[index].kind, PortEvent::Kind::Progress) << index;
-        received += progress[index].chunkLength;
+    for (std::size_t index = 1; index + 1 < m_progress.size(); ++index) {
+        EXPECT_EQ(m_progress[index].kind, PortEvent::Kind::Progress) << index;
+        received += m_progress[index].chunkLength;
     }
     EXPECT_EQ(received, s_archive->size());
     EXPECT_EQ(bundleMarker(installed()), "old");
@@ -90,7 +90,7 @@ TEST_F(HostUpdaterPortFlow, ChecksDownloadsAndInstallsALocalSignedRelease) {
 TEST_F(HostUpdaterPortFlow, CheckAnswersTheUpdatersOutcome) {
     const auto updater = makeUpdater();
     ASSERT_NE(updater, nullptr);
-    HostUpdaterPort port(*updater, bridge);
+    HostUpdaterPort port(*updater, m_bridge);
     const struct {
         const char* name;
         TestHttpServer::Response response;
@@ -126,31 +126,31 @@ TEST_F(HostUpdaterPortFlow, StalledDownloadEndsAtThePortsTimeLimit) {
     serveArchive(*s_archive, {.stallAfterBytes = 1000});
     const auto updater = makeUpdater();
     ASSERT_NE(updater, nullptr);
-    HostUpdaterPort port(*updater, bridge);
+    HostUpdaterPort port(*updater, m_bridge);
     const auto found = QCoro::waitFor(port.check(30s));
     ASSERT_TRUE(found && *found);
 
     const auto downloaded = download(port, (*found)->handle, 500ms);
     ASSERT_FALSE(downloaded.has_value());
     EXPECT_EQ(downloaded.error(), QString::fromUtf8(kUpdateRequestTimedOut));
-    EXPECT_TRUE(progress.empty() || progress.back().kind != PortEvent::Kind::Finished);
+    EXPECT_TRUE(m_progress.empty() || m_progress.back().kind != PortEvent::Kind::Finished);
     EXPECT_EQ(bundleMarker(installed()), "old");
 }
 
 TEST_F(HostUpdaterPortFlow, RestartIsTheHostsRestartCommand) {
     const auto updater = makeUpdater();
     ASSERT_NE(updater, nullptr);
-    HostUpdaterPort port(*updater, bridge);
+    HostUpdaterPort port(*updater, m_bridge);
 
     const auto restarted = QCoro::waitFor(port.restart());
     EXPECT_TRUE(restarted.has_value()) << restarted.error().toStdString();
-    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(m_restarts, 1);
 
-    restartFailure = QStringLiteral("The terminal could not be relaunched");
+    m_restartFailure = QStringLiteral("The terminal could not be relaunched");
     const auto refused = QCoro::waitFor(port.restart());
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), *restartFailure);
-    EXPECT_EQ(restarts, 2);
+    EXPECT_EQ(refused.error(), *m_restartFailure);
+    EXPECT_EQ(m_restarts, 2);
 }
 
 } // namespace

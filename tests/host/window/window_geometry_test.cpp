@@ -29,7 +29,8 @@ TEST_P(WindowGeometryTable, SizePositionAndRememberedFields) {
     EXPECT_EQ(result.savedPosition, c.savedPosition);
     const bool expanded = c.input.state == WindowState::Expanded;
     EXPECT_EQ(result.resizable, expanded);
-    EXPECT_EQ(result.minimumSize, (expanded ? core::LogicalSize{360, 480} : core::LogicalSize{28, 92}));
+    EXPECT_EQ(result.minimumSize,
+              (expanded ? core::LogicalSize{360, 480} : core::LogicalSize{28, 92}));
 }
 
 const WorkArea kLaptop{0, 25, 1440, 875};

@@ -22,7 +22,8 @@ public:
 
     QCoro::Task<state::HostAnswer> invoke(std::string command, Json arguments) override {
         calls.emplace_back(command, arguments);
-        if (auto failure = failures.find(command); failure != failures.end() && failure->second > 0) {
+        if (auto failure = failures.find(command);
+            failure != failures.end() && failure->second > 0) {
             --failure->second;
             co_return state::HostAnswer(std::unexpected(std::string("The disk is full")));
         }
@@ -49,14 +50,12 @@ public:
 
 private:
     state::HostAnswer answer(const std::string& command, const Json& arguments) {
-        static const std::map<std::string, std::string> loads{
-            {"load_encrypted_queue", "queue"},
-            {"load_offer_attempts", "attempts"},
-            {"load_register_draft", "draft"}};
-        static const std::map<std::string, std::string> saves{
-            {"save_encrypted_queue", "queue"},
-            {"save_offer_attempts", "attempts"},
-            {"save_register_draft", "draft"}};
+        static const std::map<std::string, std::string> loads{{"load_encrypted_queue", "queue"},
+                                                              {"load_offer_attempts", "attempts"},
+                                                              {"load_register_draft", "draft"}};
+        static const std::map<std::string, std::string> saves{{"save_encrypted_queue", "queue"},
+                                                              {"save_offer_attempts", "attempts"},
+                                                              {"save_register_draft", "draft"}};
         if (const auto load = loads.find(command); load != loads.end())
             return Json(documents[load->second]);
         if (const auto save = saves.find(command); save != saves.end()) {

@@ -8,7 +8,6 @@
 #include <unicode/locid.h>
 
 #include <algorithm>
-
 #include <limits>
 #include <optional>
 #include <string>
@@ -118,8 +117,8 @@ TEST(ParseMoney, ALongPasteIsReadInOnePass) {
         {"900719925474099.1", "USD", std::nullopt},
     };
     for (const ParseCase& c : cases) {
-        SCOPED_TRACE(c.text.substr(c.text.size() - std::min<std::size_t>(c.text.size(), 20)) +
-                     " " + c.currency);
+        SCOPED_TRACE(c.text.substr(c.text.size() - std::min<std::size_t>(c.text.size(), 20)) + " " +
+                     c.currency);
         EXPECT_EQ(parseMoney(c.text, c.currency), c.expected);
     }
 }

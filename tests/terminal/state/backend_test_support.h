@@ -96,12 +96,11 @@ inline std::int64_t walletBalance(Database& database, const TestCustomer& custom
 
 /// A register of the demo merchant paired for the caller alone, so that
 /// every sale recorded for its device is the caller's.
-inline backend::DeviceCredentials pairRegister(Database& database,
-                                               const backend::BackendClient& client,
-                                               const std::string& label) {
-    const std::string code = database.value(
-        "SELECT revodivi.create_pair_code($1::uuid, $2)",
-        {environment("REVODIVI_DEMO_MERCHANT_ID").toStdString(), label});
+inline backend::DeviceCredentials
+pairRegister(Database& database, const backend::BackendClient& client, const std::string& label) {
+    const std::string code =
+        database.value("SELECT revodivi.create_pair_code($1::uuid, $2)",
+                       {environment("REVODIVI_DEMO_MERCHANT_ID").toStdString(), label});
     auto paired = QCoro::waitFor(client.pairDevice(QString::fromStdString(code)));
     EXPECT_TRUE(paired.has_value()) << paired.error().message;
     return paired.value_or(backend::DeviceCredentials{});

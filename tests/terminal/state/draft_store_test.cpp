@@ -1,4 +1,5 @@
 #include "terminal/state/draft_store.h"
+#include "terminal/state/stored_json.h"
 #include "tests/terminal/state/store_test_support.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,16 @@ TEST_F(DraftStoreTest, TextThatIsNotJsonFailsTheLoad) {
     const auto loaded = await(store.loadDraft(kRegister));
     ASSERT_FALSE(loaded.has_value());
     EXPECT_NE(loaded.error().find("parse error"), std::string::npos) << loaded.error();
+}
+
+TEST_F(DraftStoreTest, AQuantityBeyondADoubleIsRefusedNotWaitedFor) {
+    std::string text = compactJsonText(draftDocument(draft()));
+    const std::string quantity = R"("quantity":2)";
+    text.replace(text.find(quantity), quantity.size(), R"("quantity":1e400)");
+    storeRaw(host.bridge, "save_register_draft", text);
+    const auto loaded = await(store.loadDraft(kRegister));
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(), kInvalidDraft);
 }
 
 TEST(DraftStoreWithoutHost, ThereIsNoDraftAndWritesDoNothing) {
@@ -362,11 +373,10 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableDraftCase{"CustomerWalletInAnUnsupportedCurrency",
                             [](RegisterDraft& d) { d.customer->currency = "GBP"; },
                             kInvalidDraftCustomer},
-        UnreadableDraftCase{"ProductPriceNotRead",
-                            [](RegisterDraft& d) {
-                                d.basket[0].product.priceMinor = kUnreadableNumber;
-                            },
-                            kInvalidDraftBasket},
+        UnreadableDraftCase{
+            "ProductPriceNotRead",
+            [](RegisterDraft& d) { d.basket[0].product.priceMinor = kUnreadableNumber; },
+            kInvalidDraftBasket},
         UnreadableDraftCase{"QuantityBeyondTheDraftLimit",
                             [](RegisterDraft& d) { d.basket[0].quantity = 1001; },
                             kInvalidDraftBasket},

@@ -162,15 +162,14 @@ TEST_P(LookupAnswers, DecideWhetherTheConfirmationIsSent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, LookupAnswers,
-    ::testing::Values(LookupCase{"Object", Json::object({{"status", "reversed"}}),
-                                 LookupCase::ResultAsIs},
-                      LookupCase{"Null", nullptr, LookupCase::Confirms},
-                      LookupCase{"EmptyList", Json::array(), LookupCase::Confirms},
-                      LookupCase{"ListOfOneResult", Json::array({Json::object({{"status", "confirmed"}})}),
-                                 LookupCase::Fails},
-                      LookupCase{"Text", "confirmed", LookupCase::Fails},
-                      LookupCase{"Number", 0, LookupCase::Fails},
-                      LookupCase{"True", true, LookupCase::Fails}),
+    ::testing::Values(
+        LookupCase{"Object", Json::object({{"status", "reversed"}}), LookupCase::ResultAsIs},
+        LookupCase{"Null", nullptr, LookupCase::Confirms},
+        LookupCase{"EmptyList", Json::array(), LookupCase::Confirms},
+        LookupCase{"ListOfOneResult", Json::array({Json::object({{"status", "confirmed"}})}),
+                   LookupCase::Fails},
+        LookupCase{"Text", "confirmed", LookupCase::Fails},
+        LookupCase{"Number", 0, LookupCase::Fails}, LookupCase{"True", true, LookupCase::Fails}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ReplayAttempt, AnotherRegistersOrMerchantsAttemptIsUnavailableWithoutACall) {

@@ -92,13 +92,13 @@ TEST_P(ProvisionalCustomerSales, AreRecordedForTheCustomerTheyName) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Customers, ProvisionalCustomerSales,
-    ::testing::Values(ProvisionalCase{"MemberCode", "{code}", true},
-                      ProvisionalCase{"InternationalPhone", "{phone}", true},
-                      ProvisionalCase{"InternationalPhoneWithDoubleZero", "00{digits}", true},
-                      ProvisionalCase{"UnknownCode", "VT-NOBODY", false}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Customers, ProvisionalCustomerSales,
+                         ::testing::Values(ProvisionalCase{"MemberCode", "{code}", true},
+                                           ProvisionalCase{"InternationalPhone", "{phone}", true},
+                                           ProvisionalCase{"InternationalPhoneWithDoubleZero",
+                                                           "00{digits}", true},
+                                           ProvisionalCase{"UnknownCode", "VT-NOBODY", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace revodivi::state

@@ -5,9 +5,8 @@
 // line at a time, what it built and what it asked and sent. The log is
 // written with one unbuffered append per line, so that it holds every event
 // up to the moment the process is killed.
-#include <nlohmann/json.hpp>
-
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <csignal>
@@ -21,16 +20,16 @@ namespace revodivi::state::testing {
 using Json = nlohmann::ordered_json;
 
 // Events, each one line "<event> <key> [detail...]".
-inline constexpr auto kBuilt = "built";        // key discounted(0|1) foreign(0|1) customer|-
-inline constexpr auto kEnqueued = "enqueued";  // key ok|failed
+inline constexpr auto kBuilt = "built";       // key discounted(0|1) foreign(0|1) customer|-
+inline constexpr auto kEnqueued = "enqueued"; // key ok|failed
 inline constexpr auto kExplicitBegin = "explicit-begin"; // key: the cashier asked
 inline constexpr auto kExplicitEnd = "explicit-end";     // key
-inline constexpr auto kCheck = "check";        // key
-inline constexpr auto kChecked = "checked";    // key recorded|none|failed
-inline constexpr auto kSend = "send";          // key
-inline constexpr auto kSent = "sent";          // key ok|failed
-inline constexpr auto kSaved = "saved";        // - ok|failed
-inline constexpr auto kKill = "kill";          // the event after which the register dies
+inline constexpr auto kCheck = "check";                  // key
+inline constexpr auto kChecked = "checked";              // key recorded|none|failed
+inline constexpr auto kSend = "send";                    // key
+inline constexpr auto kSent = "sent";                    // key ok|failed
+inline constexpr auto kSaved = "saved";                  // - ok|failed
+inline constexpr auto kKill = "kill";                    // the event after which the register dies
 
 /// How one register process runs. `killAfter` names an event ("sent",
 /// "checked" or "saved") after whose `killCount`-th occurrence the process

@@ -132,13 +132,13 @@ private:
             }
         }
         const std::string currency = foreign ? "EUR" : "USD";
-        const domain::Product item{
-            .id = "manual-" + std::to_string(m_random()),
-            .barcode = std::nullopt,
-            .name = "Item",
-            .nameAr = "صنف",
-            .priceMinor = double(std::uniform_int_distribution(1000, 5000)(m_random)),
-            .currency = currency};
+        const domain::Product item{.id = "manual-" + std::to_string(m_random()),
+                                   .barcode = std::nullopt,
+                                   .name = "Item",
+                                   .nameAr = "صنف",
+                                   .priceMinor =
+                                       double(std::uniform_int_distribution(1000, 5000)(m_random)),
+                                   .currency = currency};
         auto built = buildSaleRecord({{item, 1}}, typed, currency,
                                      time_point_cast<milliseconds>(system_clock::now()), m_uuids);
         if (!built) {

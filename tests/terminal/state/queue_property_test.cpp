@@ -36,11 +36,16 @@ struct Lifetime {
 };
 
 const std::vector<Lifetime> kLifetimes = {
+    // To its end.
     {"", 0, 0},
-    {kSent, 6, 0},     // the sale is recorded, the acknowledge never happens
-    {kChecked, 5, 0},  // an answer to a check is lost with the process
-    {kSaved, 12, 0},   // a queue write landed, the step after it never runs
-    {"", 0, 3000},     // anywhere, a slow call or a host write included
+    // After a send's answer: the sale is recorded, its acknowledge never runs.
+    {kSent, 6, 0},
+    // After a check's answer: what the backend said is lost with the process.
+    {kChecked, 5, 0},
+    // After a queue write: the step that follows it never runs.
+    {kSaved, 12, 0},
+    // From outside, anywhere: during a slow call or a host write included.
+    {"", 0, 3000},
     {kSent, 9, 0},
     {kChecked, 11, 0},
     {kSaved, 7, 0},
@@ -124,7 +129,7 @@ void readRegisterLog(const std::string& path, Tally& tally) {
 /// Runs one register to its end or its death; false with the reason when it
 /// ended any other way (a crash, a failure of its own).
 ::testing::AssertionResult runRegister(const RegisterPlan& plan, const QString& planPath,
-                                     int outsideKillMs) {
+                                       int outsideKillMs) {
     {
         std::ofstream file(planPath.toStdString());
         file << toJson(plan).dump();
@@ -147,10 +152,9 @@ void readRegisterLog(const std::string& path, Tally& tally) {
     const bool killedItself = !events.empty() && events.back().event == kKill;
     if (process.exitStatus() == QProcess::CrashExit && (killedFromOutside || killedItself))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the register ended with status " << process.exitCode()
-                                       << (process.exitStatus() == QProcess::CrashExit
-                                               ? " (crashed)"
-                                               : "");
+    return ::testing::AssertionFailure()
+           << "the register ended with status " << process.exitCode()
+           << (process.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
 }
 
 TEST(QueueProperty, EverySaleIsRecordedOnceOrHeldAcrossFaultsAndRestarts) {
@@ -216,10 +220,9 @@ TEST(QueueProperty, EverySaleIsRecordedOnceOrHeldAcrossFaultsAndRestarts) {
 
     // Every sale recorded for this register, whoever's key it carries.
     std::map<std::string, std::string> recordedFor;
-    for (const auto& row :
-         database.rows("SELECT idempotency_key, coalesce(customer_id::text, '-') "
-                       "FROM revodivi.sales WHERE device_id = $1::uuid",
-                       {credentials.deviceId})) {
+    for (const auto& row : database.rows("SELECT idempotency_key, coalesce(customer_id::text, '-') "
+                                         "FROM revodivi.sales WHERE device_id = $1::uuid",
+                                         {credentials.deviceId})) {
         const std::string& key = row[0];
         recordedFor[key] = row[1];
         const auto sale = tally.built.find(key);
@@ -242,8 +245,7 @@ TEST(QueueProperty, EverySaleIsRecordedOnceOrHeldAcrossFaultsAndRestarts) {
         const auto entry = queued.find(key);
         if (entry == queued.end()) {
             if (sale.enqueued || sale.sends > 0)
-                tally.violations.push_back("lost: queued, never recorded, no longer held: " +
-                                           key);
+                tally.violations.push_back("lost: queued, never recorded, no longer held: " + key);
             continue;
         }
         ++held;
@@ -252,16 +254,14 @@ TEST(QueueProperty, EverySaleIsRecordedOnceOrHeldAcrossFaultsAndRestarts) {
             sale.discounted ? reason == "discount_unconfirmed" || reason.starts_with("redemption_")
                             : sale.foreign && reason == "server_rejected";
         if (entry->second.value("status", "") != "needs_review" || !expectedHold)
-            tally.violations.push_back("left in the queue as " + entry->second.dump() + ": " +
-                                       key);
+            tally.violations.push_back("left in the queue as " + entry->second.dump() + ": " + key);
     }
 
     // Per customer, over all of the customer's sales: as many as the
     // registers recorded for them, and points moved once for each.
     for (const TestCustomer& customer : customers) {
-        const auto expected = std::ranges::count_if(recordedFor, [&](const auto& recorded) {
-            return recorded.second == customer.id;
-        });
+        const auto expected = std::ranges::count_if(
+            recordedFor, [&](const auto& recorded) { return recorded.second == customer.id; });
         const auto totals = database.rows(
             "SELECT count(*), coalesce(sum(awarded_points) - sum(redeemed_points), 0) "
             "FROM revodivi.sales WHERE customer_id = $1::uuid",

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "host/commands/command_host_bridge.h"
+#include "host/commands/host_commands.h"
 #include "terminal/domain/uuid.h"
 #include "terminal/state/sale_queue.h"
 #include "terminal/state/terminal_sale_store.h"
-#include "host/commands/command_host_bridge.h"
-#include "host/commands/host_commands.h"
 
 #include <QPromise>
 #include <QTemporaryDir>
@@ -28,11 +28,8 @@ struct RealHost {
     QString path;
     core::RevodiviState state;
     host::EventBridge events;
-    host::CommandBridge commands{host::buildHostCommands({.state = state,
-                                                          .events = events,
-                                                          .appDataDir = path,
-                                                          .window = nullptr,
-                                                          .restart = {}})};
+    host::CommandBridge commands{host::buildHostCommands(
+        {.state = state, .events = events, .appDataDir = path, .window = nullptr, .restart = {}})};
     host::CommandHostBridge bridge{commands};
     TerminalSaleStore store{&bridge};
 };

@@ -212,8 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DiscountCase{"IntegerZero", 0, true}, DiscountCase{"FloatZero", 0.0, true},
                       DiscountCase{"Text", "500", false}, DiscountCase{"TextZero", "0", false},
                       DiscountCase{"Null", nullptr, false}, DiscountCase{"True", true, false},
-                      DiscountCase{"Fraction", 0.5, false},
-                      DiscountCase{"Negative", -100, false},
+                      DiscountCase{"Fraction", 0.5, false}, DiscountCase{"Negative", -100, false},
                       DiscountCase{"Missing", Json(Json::value_t::discarded), false}),
     [](const auto& row) { return std::string(row.param.name); });
 

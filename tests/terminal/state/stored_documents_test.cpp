@@ -205,8 +205,8 @@ const std::vector<DocumentKind> kDocumentKinds = {
      [](StoredDocumentsTest& t, const std::string& text) {
          Json arguments = Json::object();
          arguments["credentialsJson"] = text;
-         const HostAnswer saved = QCoro::waitFor(
-             t.host.bridge.invoke("save_device_credentials", std::move(arguments)));
+         const HostAnswer saved =
+             QCoro::waitFor(t.host.bridge.invoke("save_device_credentials", std::move(arguments)));
          ASSERT_TRUE(saved.has_value()) << saved.error();
      },
      [](StoredDocumentsTest& t) {
@@ -237,8 +237,8 @@ const std::vector<DocumentKind> kDocumentKinds = {
 };
 
 const std::vector<Hostility> kHostilities = {
-    {"NestedToTheBound",
-     [](std::size_t holeDepth) { return nested(kMaxStoredDepth - holeDepth); }, false},
+    {"NestedToTheBound", [](std::size_t holeDepth) { return nested(kMaxStoredDepth - holeDepth); },
+     false},
     {"NestedOneDeeper",
      [](std::size_t holeDepth) { return nested(kMaxStoredDepth - holeDepth + 1); }, true},
     // Deep enough to overflow the stack in a recursive copy or write, and

@@ -1,11 +1,9 @@
-#include "tests/terminal/ui/controller/register_harness.h"
-
 #include "terminal/state/offer_attempt.h"
 #include "terminal/state/queued_sale.h"
 #include "terminal/state/register_draft.h"
 #include "terminal/ui/text/register_texts.h"
-
 #include "tests/support/qstring_print.h"
+#include "tests/terminal/ui/controller/register_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +28,10 @@ private:
 std::string oneSavedSale() {
     CountingUuids uuids;
     const domain::BasketLine line{corner().products.front(), 1};
-    const auto sale = state::buildSaleRecord({line}, "", "ILS",
-                                             std::chrono::sys_time<std::chrono::milliseconds>(
-                                                 std::chrono::milliseconds(1790000000000)),
-                                             uuids);
+    const auto sale = state::buildSaleRecord(
+        {line}, "", "ILS",
+        std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(1790000000000)),
+        uuids);
     return state::Json::array({state::Json(*sale)}).dump();
 }
 
@@ -144,13 +142,14 @@ TEST_P(RegisterDraftRestore, AppliesOnlyThisRegistersDraftAndLocksOnARejectedOne
 
 INSTANTIATE_TEST_SUITE_P(
     Drafts, RegisterDraftRestore,
-    ::testing::Values(DraftCase{"ThisRegister", draftOf("merchant-1", "device-1"), true, false},
-                      DraftCase{"OtherMerchant", draftOf("merchant-2", "device-1"), false, false},
-                      DraftCase{"OtherDevice", draftOf("merchant-1", "device-2"), false, false},
-                      DraftCase{"NotJson", "{\"version\":", false, true},
-                      DraftCase{"BasketNotAList",
-                               R"([{"version":1,"merchantId":"merchant-1","deviceId":"device-1","basket":7}])",
-                               false, true}),
+    ::testing::Values(
+        DraftCase{"ThisRegister", draftOf("merchant-1", "device-1"), true, false},
+        DraftCase{"OtherMerchant", draftOf("merchant-2", "device-1"), false, false},
+        DraftCase{"OtherDevice", draftOf("merchant-1", "device-2"), false, false},
+        DraftCase{"NotJson", "{\"version\":", false, true},
+        DraftCase{"BasketNotAList",
+                  R"([{"version":1,"merchantId":"merchant-1","deviceId":"device-1","basket":7}])",
+                  false, true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(RegisterRestore, AFailedLoadLocksStorageAndNoDraftIsEverWritten) {
@@ -398,14 +397,14 @@ TEST_P(RegisterUnpair, RefusedWhileAnythingUnsentIsSavedOtherwiseClearsDraftAndC
     EXPECT_FALSE(harness.state().actionLock);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Saved, RegisterUnpair,
-    ::testing::Values(UnpairCase{"NothingSaved", "[]", "[]", false},
-                      UnpairCase{"OneSale", oneSavedSale(), "[]", true},
-                      UnpairCase{"OneAttemptOfThisMerchant", "[]", oneSavedAttempt("merchant-1"), true},
-                      UnpairCase{"OneAttemptOfAnotherMerchant", "[]",
-                                 oneSavedAttempt("merchant-7"), true}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Saved, RegisterUnpair,
+                         ::testing::Values(UnpairCase{"NothingSaved", "[]", "[]", false},
+                                           UnpairCase{"OneSale", oneSavedSale(), "[]", true},
+                                           UnpairCase{"OneAttemptOfThisMerchant", "[]",
+                                                      oneSavedAttempt("merchant-1"), true},
+                                           UnpairCase{"OneAttemptOfAnotherMerchant", "[]",
+                                                      oneSavedAttempt("merchant-7"), true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(RegisterUnpair, AStorageFailureDuringTheClearShowsSwitchError) {
     RegisterHarness harness;
@@ -484,8 +483,8 @@ TEST(RegisterLoops, ARefreshedCustomerArrivingAfterAnotherWasChosenIsDiscarded) 
     RegisterHarness harness;
     harness.storeCredentials(pairedRegister());
     state::RegisterDraft draft{.merchantId = "merchant-1", .deviceId = "device-1"};
-    draft.customer = domain::Customer{.id = "c-1", .code = "VT-AAAAAA", .name = "Rana",
-                                      .balance = 10, .currency = "ILS"};
+    draft.customer = domain::Customer{
+        .id = "c-1", .code = "VT-AAAAAA", .name = "Rana", .balance = 10, .currency = "ILS"};
     harness.host.documents["draft"] = state::draftDocument(draft).dump();
     harness.start();
     ASSERT_TRUE(harness.state().customer.has_value());

@@ -10,9 +10,9 @@
 #include "terminal/ui/controller/register_backend.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "tests/support/fakes/fake_host.h"
-#include "tests/support/fakes/observed_bridge.h"
 #include "tests/support/fakes/fake_platform.h"
 #include "tests/support/fakes/fake_scheduler.h"
+#include "tests/support/fakes/observed_bridge.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -143,7 +143,8 @@ inline backend::DeviceCredentials pairedRegister() {
 
 inline domain::BootstrapData corner(std::string name = "Corner Shop") {
     domain::BootstrapData data;
-    data.merchant = {.id = "merchant-1", .name = std::move(name), .active = true, .currency = "ILS"};
+    data.merchant = {
+        .id = "merchant-1", .name = std::move(name), .active = true, .currency = "ILS"};
     data.products = {{.id = "p-1",
                       .barcode = "7290000000019",
                       .name = "Bread",
@@ -210,10 +211,10 @@ struct RegisterHarness {
     state::SaleQueue queue{saleStore, saleBackend};
     state::OfferAttemptStore attempts{&host};
     state::DraftStore drafts{&host};
-    state::CatalogueCache catalogue{dir.filePath("settings.json"), [this] {
-                                        return std::chrono::time_point_cast<std::chrono::milliseconds>(
-                                            scheduler.wallNow());
-                                    }};
+    state::CatalogueCache catalogue{
+        dir.filePath("settings.json"), [this] {
+            return std::chrono::time_point_cast<std::chrono::milliseconds>(scheduler.wallNow());
+        }};
     state::CredentialAccess credentials{&host};
     std::unique_ptr<RegisterController> controller;
     std::vector<RegisterFields> changes;

@@ -1,13 +1,14 @@
-#include "tests/support/qstring_print.h"
-#include "tests/terminal/ui/controller/register_harness.h"
-
+#include "terminal/ui/text/register_texts.h"
 #include "terminal/ui/views/compact_bar.h"
 #include "terminal/ui/views/edge_tab.h"
 #include "terminal/ui/views/expanded_view.h"
 #include "terminal/ui/views/header_bar.h"
 #include "terminal/ui/views/pairing_view.h"
 #include "terminal/ui/views/register_view.h"
-#include "terminal/ui/text/register_texts.h"
+#include "tests/support/qstring_print.h"
+#include "tests/terminal/ui/controller/register_harness.h"
+
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -15,8 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
 
 #include <set>
 
@@ -53,12 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                    Layout::Pairing},
         LayoutCase{"DemoExpanded", true, CredentialsAbsent{}, WindowState::Expanded,
                    Layout::Expanded},
-        LayoutCase{"DemoCompact", true, CredentialsAbsent{}, WindowState::Compact,
-                   Layout::Compact},
+        LayoutCase{"DemoCompact", true, CredentialsAbsent{}, WindowState::Compact, Layout::Compact},
         LayoutCase{"PairedExpanded", false, pairedRegister(), WindowState::Expanded,
                    Layout::Expanded},
-        LayoutCase{"PairedCompact", false, pairedRegister(), WindowState::Compact,
-                   Layout::Compact},
+        LayoutCase{"PairedCompact", false, pairedRegister(), WindowState::Compact, Layout::Compact},
         LayoutCase{"PairedLeftEdge", false, pairedRegister(), WindowState::HiddenLeft,
                    Layout::EdgeTab},
         LayoutCase{"PairedRightEdge", false, pairedRegister(), WindowState::HiddenRight,
@@ -82,8 +79,7 @@ struct ViewHarness {
 
     RegisterController& controller() { return *register_.controller; }
 
-    template <typename T>
-    T* find(QWidget* root, const char* objectName) {
+    template <typename T> T* find(QWidget* root, const char* objectName) {
         return root->findChild<T*>(QString::fromLatin1(objectName));
     }
 
@@ -186,12 +182,12 @@ TEST_P(HeaderDrag, StartsOnlyFromTheEmptyHeaderWithThePrimaryButton) {
     EXPECT_EQ(harness.register_.host.count("start_revodivi_drag"), GetParam().drags);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presses, HeaderDrag,
-                         ::testing::Values(DragCase{"PrimaryOnEmptyHeader", Qt::LeftButton, false, 1},
-                                           DragCase{"SecondaryOnEmptyHeader", Qt::RightButton,
-                                                    false, 0},
-                                           DragCase{"PrimaryOnAButton", Qt::LeftButton, true, 0}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Presses, HeaderDrag,
+    ::testing::Values(DragCase{"PrimaryOnEmptyHeader", Qt::LeftButton, false, 1},
+                      DragCase{"SecondaryOnEmptyHeader", Qt::RightButton, false, 0},
+                      DragCase{"PrimaryOnAButton", Qt::LeftButton, true, 0}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(RegisterViews, AMessageSetWhileCompactShowsWhenExpandedAgain) {
     ViewHarness harness;
