@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terminal/backend/realtime_frames.h"
 #include "core/scheduler.h"
+#include "terminal/backend/realtime_frames.h"
 
 #include <QObject>
 #include <QUrl>

@@ -12,8 +12,10 @@
 
 namespace revodivi::state {
 
-/// Stored device credentials that are not JSON. A fixed text: the parser's
-/// own message quotes the text it stopped at, which may be the token.
+/// Stored device credentials that cannot be read safely: not JSON, nested
+/// too deeply, or holding a number beyond a double. A fixed text: the
+/// parser's own message quotes the text it stopped at, which may be the
+/// token.
 inline constexpr auto kUnreadableCredentials = "Saved device credentials are not valid JSON";
 
 /// The terminal's only way to the device credentials in the host's keychain.

@@ -22,8 +22,9 @@ public:
         : m_bridge(bridge) {}
 
     /// The stored draft for these credentials, or none; fails with the host's
-    /// failure, the parse failure, or the text of the first check the stored
-    /// draft fails.
+    /// failure, the parse failure, "Invalid saved register draft" for a
+    /// document the stored-document reader refuses, or the text of the first
+    /// check the stored draft fails.
     [[nodiscard]] QCoro::Task<StoreResult<std::optional<RegisterDraft>>>
     loadDraft(std::optional<DeviceCredentials> credentials);
     /// Stores the one-element document for `fields`; refuses, writing

@@ -12,9 +12,12 @@ page cache and the machine's load treat every program alike.
 Each run is measured the way the baseline's measure.sh measures: the program
 prints `first_frame_ms N` (milliseconds from the top of its main); half a
 second after that line, the VmRSS of the process and all its descendants is
-summed. Two more columns, not part of the goal: the time from launch to the
-line as seen from outside (so library loading before main counts too), and
-the proportional set size (shared pages divided among their users).
+summed. More columns, not part of the goal: the first paint (the terminal's
+restoring form, before it knows there are no credentials), the time from
+launch to the line as seen from outside (library loading before main counts
+too), the CPU time the process tree had used by the first frame (steadier
+than wall time on a shared machine), and the proportional set size (shared
+pages divided among their users).
 
 Needs DISPLAY (tests/support/with-xvfb.sh) and, for the terminal, a session
 bus with an unlocked keyring (tests/support/with-keyring.sh)."""
@@ -91,6 +94,17 @@ def memory_kib(pid, path, field):
     return 0
 
 
+def cpu_ms(pid):
+    """User and system time of the process, its threads included."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    ticks = int(fields[11]) + int(fields[12])  # utime and stime
+    return ticks * 1000.0 / os.sysconf("SC_CLK_TCK")
+
+
 def fresh_environment(scratch, extra):
     env = dict(os.environ)
     for name in ("home", "data", "config", "cache"):
@@ -131,6 +145,7 @@ def measure(command, extra_env):
         try:
             reported = read_first_frame(process, launched + FRAME_TIMEOUT_S)
             seen = time.monotonic()
+            cpu = sum(cpu_ms(pid) for pid in descendants(process.pid))
             time.sleep(SAMPLE_DELAY_S)
             tree = descendants(process.pid)
             rss = sum(memory_kib(pid, "status", "VmRSS") for pid in tree)
@@ -150,6 +165,7 @@ def measure(command, extra_env):
     return {"first_frame_ms": reported["first_frame_ms"],
             "first_paint_ms": reported.get("first_paint_ms", reported["first_frame_ms"]),
             "launch_to_frame_ms": (seen - launched) * 1000.0,
+            "cpu_ms": cpu,
             "rss_mib": rss / 1024.0,
             "pss_mib": pss / 1024.0,
             "processes": len(tree)}
@@ -158,6 +174,7 @@ def measure(command, extra_env):
 COLUMNS = [("first_frame_ms", "first frame ms", "%.0f"),
            ("first_paint_ms", "first paint ms", "%.0f"),
            ("launch_to_frame_ms", "launch->frame ms", "%.0f"),
+           ("cpu_ms", "CPU ms", "%.0f"),
            ("rss_mib", "RSS MiB", "%.1f"),
            ("pss_mib", "PSS MiB", "%.1f"),
            ("processes", "processes", "%.0f")]
@@ -187,8 +204,9 @@ def print_report(programs, results, runs):
           % (time_ratio, TIME_GOAL, "met" if time_met else "NOT MET"))
     print("terminal / baseline, resident memory:     %.2fx (goal <= %.1fx: %s)"
           % (memory_ratio, MEMORY_GOAL, "met" if memory_met else "NOT MET"))
-    print("(launch->frame %.2fx, PSS %.2fx; not goals)"
+    print("(launch->frame %.2fx, CPU to first frame %.2fx, PSS %.2fx; not goals)"
           % (terminal["launch_to_frame_ms"] / baseline["launch_to_frame_ms"],
+             terminal["cpu_ms"] / baseline["cpu_ms"],
              terminal["pss_mib"] / baseline["pss_mib"]))
     return time_met and memory_met
 

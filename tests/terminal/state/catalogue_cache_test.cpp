@@ -148,7 +148,9 @@ struct EntryCase {
     bool used;
 };
 
-void PrintTo(const EntryCase& entryCase, std::ostream* out) { *out << entryCase.name; }
+void PrintTo(const EntryCase& entryCase, std::ostream* out) {
+    *out << entryCase.name;
+}
 
 class CacheEntryChecks : public CatalogueCacheTest,
                          public ::testing::WithParamInterface<EntryCase> {};

@@ -189,7 +189,9 @@ struct AttemptCase {
     bool valid;
 };
 
-void PrintTo(const AttemptCase& attemptCase, std::ostream* out) { *out << attemptCase.name; }
+void PrintTo(const AttemptCase& attemptCase, std::ostream* out) {
+    *out << attemptCase.name;
+}
 
 class AttemptValidity : public ::testing::TestWithParam<AttemptCase> {};
 
