@@ -11,8 +11,8 @@
 
 namespace revodivi::host {
 
-// A document file: "VQ1", a 24-byte nonce, then the XChaCha20-Poly1305
-// ciphertext of the text with its 16-byte tag (no associated data).
+/// A document file: "VQ1", a 24-byte nonce, then the XChaCha20-Poly1305
+/// ciphertext of the text with its 16-byte tag (no associated data).
 inline constexpr std::string_view kDocumentMagic = "VQ1";
 inline constexpr std::size_t kDocumentNonceBytes = 24;
 inline constexpr std::size_t kDocumentTagBytes = 16;

@@ -7,8 +7,8 @@
 
 namespace revodivi::domain {
 
-// The one failure shape of every remote procedure (the PostgREST error
-// object). An empty `code` means no answer was received.
+/// The one failure shape of every remote procedure (the PostgREST error
+/// object). An empty `code` means no answer was received.
 struct BackendError {
     std::string code;
     std::string message;
@@ -18,7 +18,7 @@ struct BackendError {
     friend bool operator==(const BackendError&, const BackendError&) = default;
 };
 
-// `details` and `hint` are written as null when absent.
+/// `details` and `hint` are written as null when absent.
 void to_json(Json& json, const BackendError& error);
 void from_json(const Json& json, BackendError& error);
 

@@ -12,15 +12,15 @@ namespace revodivi::domain {
 struct Merchant {
     std::string id;
     std::string name;
-    // False only when the merchant is paused.
+    /// False only when the merchant is paused.
     bool active = true;
     std::string currency;
 
     friend bool operator==(const Merchant&, const Merchant&) = default;
 };
 
-// The merchant's catalogue and rule as the bootstrap gives them; what the
-// register keeps and caches.
+/// The merchant's catalogue and rule as the bootstrap gives them; what the
+/// register keeps and caches.
 struct BootstrapData {
     Merchant merchant;
     std::vector<Product> products;
@@ -30,12 +30,12 @@ struct BootstrapData {
 };
 
 void to_json(Json& json, const Merchant& merchant);
-// `active` is false only for the JSON value false.
+/// `active` is false only for the JSON value false.
 void from_json(const Json& json, Merchant& merchant);
 
 void to_json(Json& json, const BootstrapData& data);
-// Throws std::invalid_argument when a member record is not an object or
-// `products` is not an array.
+/// Throws std::invalid_argument when a member record is not an object or
+/// `products` is not an array.
 void from_json(const Json& json, BootstrapData& data);
 
 } // namespace revodivi::domain

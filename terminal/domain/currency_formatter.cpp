@@ -22,7 +22,7 @@ const char* formatterLocaleId(std::string_view locale) {
 }
 
 CurrencyFormatter::CurrencyFormatter(std::shared_ptr<const Impl> impl)
-    : impl_(std::move(impl)) {}
+    : m_impl(std::move(impl)) {}
 
 CurrencyFormatter CurrencyFormatter::create(std::string_view locale, std::string_view currency) {
     const int minorDigits = currencyMinorDigits(currency);
@@ -42,7 +42,7 @@ CurrencyFormatter CurrencyFormatter::create(std::string_view locale, std::string
 
 std::string CurrencyFormatter::format(std::int64_t amountMinor) const {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::number::FormattedNumber formatted = impl_->formatter.formatInt(amountMinor, status);
+    const icu::number::FormattedNumber formatted = m_impl->formatter.formatInt(amountMinor, status);
     std::string text;
     formatted.toTempString(status).toUTF8String(text);
     if (U_FAILURE(status)) {

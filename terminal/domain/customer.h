@@ -8,34 +8,34 @@
 
 namespace revodivi::domain {
 
-// A points reward the customer reserved in the customer app. Member names as
-// on the wire.
+/// A points reward the customer reserved in the customer app. Member names as
+/// on the wire.
 struct PendingRedemption {
     std::string id;
     std::string currency;
-    // The reserved discount in minor units of `currency`.
+    /// The reserved discount in minor units of `currency`.
     JsonNumber dollar_value = 0;
-    // The points the reservation takes.
+    /// The points the reservation takes.
     JsonNumber points = 0;
-    // ISO 8601 timestamp.
+    /// ISO 8601 timestamp.
     std::string expires_at;
 
     friend bool operator==(const PendingRedemption&, const PendingRedemption&) = default;
 };
 
-// The customer as the search returns it; JSON member order as declared.
+/// The customer as the search returns it; JSON member order as declared.
 struct Customer {
-    // Empty for a customer noted offline, whose identity is not confirmed.
+    /// Empty for a customer noted offline, whose identity is not confirmed.
     std::string id;
     std::string code;
     std::string name;
     std::string maskedPhone;
     JsonNumber balance = 0;
     std::string currency;
-    // redemptionPoints points are worth redemptionValue minor units.
+    /// redemptionPoints points are worth redemptionValue minor units.
     JsonNumber redemptionPoints = 0;
     JsonNumber redemptionValue = 0;
-    // Per-sale limits of a points discount, in major units.
+    /// Per-sale limits of a points discount, in major units.
     JsonNumber minRedeem = 0;
     JsonNumber maxRedeem = 0;
     std::optional<PendingRedemption> pendingRedemption;
@@ -46,7 +46,7 @@ struct Customer {
 void to_json(Json& json, const PendingRedemption& redemption);
 void from_json(const Json& json, PendingRedemption& redemption);
 
-// `pendingRedemption` is written as null when there is none.
+/// `pendingRedemption` is written as null when there is none.
 void to_json(Json& json, const Customer& customer);
 void from_json(const Json& json, Customer& customer);
 

@@ -6,8 +6,8 @@
 
 namespace revodivi::domain {
 
-// Keys of the offer panel's text table. Some names also occur in the
-// register's table with other texts; every lookup names its table.
+/// Keys of the offer panel's text table. Some names also occur in the
+/// register's table with other texts; every lookup names its table.
 enum class OfferText {
     saleOffer,
     removeOffer,
@@ -46,7 +46,7 @@ enum class OfferText {
     success,
     reversed,
     close,
-    // Messages for the backend's offer error codes.
+    /// Messages for the backend's offer error codes.
     branchUnavailable,
     rateLimited,
     used,
@@ -68,13 +68,13 @@ struct OfferTextEntry {
     std::string_view arabic;
 };
 
-// Every row, in the order of OfferText.
+/// Every row, in the order of OfferText.
 [[nodiscard]] std::span<const OfferTextEntry> offerTextTable() noexcept;
 
-// The text in the locale: Arabic for exactly "ar", English otherwise.
+/// The text in the locale: Arabic for exactly "ar", English otherwise.
 [[nodiscard]] std::string_view offerText(OfferText id, std::string_view locale) noexcept;
 
-// The text of a key given by name, or none for a name the table lacks.
+/// The text of a key given by name, or none for a name the table lacks.
 [[nodiscard]] std::optional<std::string_view> findOfferText(std::string_view key,
                                                             std::string_view locale) noexcept;
 

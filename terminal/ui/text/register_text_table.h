@@ -7,8 +7,8 @@
 
 namespace revodivi::ui {
 
-// One row of the register's text table: the key, its name, and the text in
-// each language as UTF-8.
+/// One row of the register's text table: the key, its name, and the text in
+/// each language as UTF-8.
 struct RegisterTextRow {
     TextKey key;
     std::string_view name;
@@ -16,7 +16,7 @@ struct RegisterTextRow {
     std::string_view arabic;
 };
 
-// Every row, in the order of TextKey.
+/// Every row, in the order of TextKey.
 [[nodiscard]] std::span<const RegisterTextRow> registerTextTable() noexcept;
 
 } // namespace revodivi::ui

@@ -11,13 +11,13 @@
 
 namespace revodivi::ui {
 
-// The register table's text of the key in the locale.
+/// The register table's text of the key in the locale.
 [[nodiscard]] QString text(Locale locale, TextKey key);
 
-// The text with each placeholder (written in braces, "{amount}") replaced by its already
-// formatted value. One pass from left to right: a value is never searched
-// again, so a value that happens to contain a placeholder stays as it is.
-// Placeholders without a value are left in place.
+/// The text with each placeholder (written in braces, "{amount}") replaced by its already
+/// formatted value. One pass from left to right: a value is never searched
+/// again, so a value that happens to contain a placeholder stays as it is.
+/// Placeholders without a value are left in place.
 [[nodiscard]] QString fill(QString text,
                            std::initializer_list<std::pair<QStringView, QString>> values);
 

@@ -6,11 +6,11 @@
 
 namespace revodivi::ui {
 
-// Keys of the register's text table, named as the texts are known across the
-// register. The offer panel has a table of its own (domain::OfferText); a few
-// names occur in both with different texts, so every lookup names its table.
+/// Keys of the register's text table, named as the texts are known across the
+/// register. The offer panel has a table of its own (domain::OfferText); a few
+/// names occur in both with different texts, so every lookup names its table.
 enum class TextKey {
-    // Connection, pairing and storage.
+    /// Connection, pairing and storage.
     storageFailed,
     currencyUnavailable,
     connectionError,
@@ -29,7 +29,7 @@ enum class TextKey {
     switchMerchant,
     versionLabel,
 
-    // Scanner strip and customer look-up.
+    /// Scanner strip and customer look-up.
     scannerPermission,
     scannerUnavailable,
     scannerRestart,
@@ -55,7 +55,7 @@ enum class TextKey {
     sampleCustomer,
     unknownProduct,
 
-    // Sale section, checkout and redemption.
+    /// Sale section, checkout and redemption.
     items,
     emptyTitle,
     emptyBody,
@@ -102,7 +102,7 @@ enum class TextKey {
     discountTotalError,
     discountInvalidError,
 
-    // History and recovery sheets.
+    /// History and recovery sheets.
     history,
     reversalHelp,
     noSales,
@@ -121,7 +121,7 @@ enum class TextKey {
     unsentCancelled,
     alreadyRecorded,
 
-    // Window chrome and pairing screen.
+    /// Window chrome and pairing screen.
     updateCheck,
     language,
     compact,
@@ -140,7 +140,7 @@ enum class TextKey {
     pairAction,
     pairing,
 
-    // Update banner.
+    /// Update banner.
     updateChecking,
     updateDownloading,
     updateReady,
@@ -153,11 +153,11 @@ enum class TextKey {
 
 inline constexpr std::size_t kTextKeyCount = static_cast<std::size_t>(TextKey::updateWait) + 1;
 
-// Every key, in declaration order.
+/// Every key, in declaration order.
 [[nodiscard]] std::span<const TextKey> allTextKeys() noexcept;
 
-// The key's name ("storageFailed"); the same as the enumerator's, except
-// "register" for TextKey::register_.
+/// The key's name ("storageFailed"); the same as the enumerator's, except
+/// "register" for TextKey::register_.
 [[nodiscard]] std::string_view keyName(TextKey key) noexcept;
 
 } // namespace revodivi::ui

@@ -14,12 +14,12 @@ public:
     UuidBytes randomUuidBytes() override {
         UuidBytes bytes;
         bytes.fill(0xFF);
-        bytes[15] = next_++;
+        bytes[15] = m_next++;
         return bytes;
     }
 
 private:
-    std::uint8_t next_ = 0;
+    std::uint8_t m_next = 0;
 };
 
 const ManualItemFallbackNames kFallback{"Sale", "عملية بيع"};
