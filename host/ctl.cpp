@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -37,6 +38,16 @@ int fail(const QString& text) {
 
 constexpr auto kUsage = "usage: revodivi-ctl <command> [json-object | -]";
 
+/// Everything left on `input`, read in chunks (the stream-buffer iterator
+/// pair trips g++ 12's null-dereference warning at -O2).
+std::string readAll(std::istream& input) {
+    std::string text;
+    std::array<char, 4096> chunk{};
+    while (input.read(chunk.data(), chunk.size()) || input.gcount() > 0)
+        text.append(chunk.data(), static_cast<std::size_t>(input.gcount()));
+    return text;
+}
+
 } // namespace
 
 std::expected<Json, QString> readCtlArguments(std::span<const char* const> rest,
@@ -48,7 +59,7 @@ std::expected<Json, QString> readCtlArguments(std::span<const char* const> rest,
     const std::string_view given = rest.front();
     std::string text;
     if (given == "-")
-        text.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+        text = readAll(input);
     else
         text = given;
     Json arguments = Json::parse(text, nullptr, false);
