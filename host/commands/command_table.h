@@ -20,7 +20,7 @@ struct ArgumentSpec {
 };
 
 /// Arguments of one call, already checked by the bridge against the command's
-/// specification, so a handler reads them without further checks.
+/// argument specs, so a handler reads them without further checks.
 class CommandArguments {
 public:
     explicit CommandArguments(Json object)
