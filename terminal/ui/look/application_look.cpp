@@ -16,7 +16,13 @@ bool applyApplicationLook(Script script) {
 }
 
 void applyApplicationFont(Script script) {
-    QApplication::setFont(uiFont(script));
+    // Restyling every widget is the dearest step of start-up; the register
+    // asks again for the font it already has at start and on every redraw
+    // of the locale.
+    const QFont font = uiFont(script);
+    if (QApplication::font() == font && QApplication::font().families() == font.families())
+        return;
+    QApplication::setFont(font);
     // A widget whose rules set a size or weight holds a font of its own,
     // families included; applying the rules again rebuilds it from the new
     // application font.

@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -110,12 +109,16 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
     });
 
     // 6. The ready update.
-    m_update = new QPushButton(this);
+    // The sentence names the version; a bar 340 wide has no room for it, so
+    // it is the button's title and accessible name, and the icon shows.
+    m_update = new QToolButton(this);
     m_update->setObjectName(QStringLiteral("compactUpdateButton"));
-    look::setStyleClass(m_update, "secondary-button");
+    look::setStyleClass(m_update, "icon-button");
+    m_update->setIcon(look::icon(look::IconName::Refresh, look::kBrand));
+    m_update->setCursor(Qt::PointingHandCursor);
     m_update->hide();
     grid->addWidget(m_update, 0, 5, 2, 1, Qt::AlignVCenter);
-    connect(m_update, &QPushButton::clicked, this, [this] {
+    connect(m_update, &QToolButton::clicked, this, [this] {
         QCoro::Task<> switched = m_controller.setWindowState(WindowState::Expanded);
     });
 
@@ -124,8 +127,7 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
 
 void CompactBar::setUpdateReady(const QString& label) {
     m_update->setVisible(!label.isEmpty());
-    setButtonText(m_update, label);
-    m_update->setToolTip(label);
+    setButtonTitle(m_update, label);
 }
 
 void CompactBar::redraw(RegisterFields fields) {

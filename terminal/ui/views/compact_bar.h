@@ -8,7 +8,6 @@
 
 class QLabel;
 class QToolButton;
-class QPushButton;
 
 namespace revodivi::ui {
 
@@ -44,7 +43,7 @@ private:
     look::Dot* m_liveDot = nullptr;
     QLabel* m_liveWord = nullptr;
     QToolButton* m_expand = nullptr;
-    QPushButton* m_update = nullptr;
+    QToolButton* m_update = nullptr;
 };
 
 } // namespace revodivi::ui

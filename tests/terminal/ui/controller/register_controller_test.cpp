@@ -164,6 +164,20 @@ TEST(RegisterRestore, AFailedLoadLocksStorageAndNoDraftIsEverWritten) {
     EXPECT_EQ(harness.host.count("save_register_draft"), 0);
 }
 
+TEST(RegisterDraftAutosave, AFailedWriteLocksStorage) {
+    RegisterHarness harness;
+    harness.storeCredentials(pairedRegister());
+    harness.start();
+    const int writes = harness.host.count("save_register_draft");
+    harness.host.failures["save_register_draft"] = 1;
+    harness.controller->openOfferPanel(); // a draft field changes
+    settle();
+    EXPECT_EQ(harness.host.count("save_register_draft"), writes + 1);
+    EXPECT_TRUE(harness.state().storageLocked);
+    EXPECT_EQ(harness.state().message, en(TextKey::storageFailed));
+    EXPECT_FALSE(harness.controller->canInstall());
+}
+
 // ---------------------------------------------------------------------------
 // Locale
 
