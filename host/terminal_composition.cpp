@@ -13,6 +13,7 @@ TerminalComposition::TerminalComposition(const CommandBridge& commands, EventBri
     : m_bridge(commands)
     , m_events(events)
     , m_focus(window)
+    , m_keys(window)
     , m_client(backend::BackendConfig{.baseUrl = settings.backendUrl, .anonKey = settings.anonKey},
                &m_scheduler)
     , m_registerBackend(m_client)
@@ -41,9 +42,11 @@ TerminalComposition::TerminalComposition(const CommandBridge& commands, EventBri
         .catalogue = m_catalogue,
         .credentials = m_credentials,
         .localeStore = m_locale,
+        .uuids = m_uuids,
         .scheduler = m_scheduler,
         .reachability = m_reachability,
-        .focus = m_focus});
+        .focus = m_focus,
+        .keys = m_keys});
     ui::RegisterController& controller = *m_controller;
     m_updates = std::make_unique<updates::UpdateController>(
         updates::UpdateInputs{.updater = m_updater ? &*m_updater : nullptr,

@@ -3,6 +3,7 @@
 #include "core/qt_scheduler.h"
 #include "host/commands/bridge_host_events.h"
 #include "host/commands/command_host_bridge.h"
+#include "host/platform/system_uuids.h"
 #include "host/startup/app_settings.h"
 #include "host/updates/host_updater_port.h"
 #include "terminal/backend/backend_client.h"
@@ -17,6 +18,7 @@
 #include "terminal/ui/controller/locale_store.h"
 #include "terminal/ui/controller/register_backend.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/views/qt_window_keys.h"
 #include "terminal/updates/update_controller.h"
 
 #include <memory>
@@ -56,6 +58,8 @@ private:
     core::QtScheduler m_scheduler;
     platform::QtReachability m_reachability;
     platform::QtWindowFocus m_focus;
+    ui::QtWindowKeys m_keys;
+    SystemUuids m_uuids;
     backend::BackendClient m_client;
     ui::ClientRegisterBackend m_registerBackend;
     state::TerminalSaleStore m_saleStore;

@@ -1,5 +1,6 @@
 #include "terminal/updates/update_controller.h"
 
+#include "core/detached_task.h"
 #include "core/scheduler.h"
 #include "terminal/platform/reachability.h"
 #include "terminal/platform/window_focus.h"
@@ -12,15 +13,6 @@
 #include <utility>
 
 namespace revodivi::updates {
-
-namespace {
-
-/// Starts a flow whose outcome nobody awaits; it finishes on its own.
-void launch(QCoro::Task<>&& task) {
-    QCoro::Task<> detached = std::move(task);
-}
-
-} // namespace
 
 UpdateController::UpdateController(UpdateInputs inputs, QObject* parent)
     : QObject(parent)
@@ -231,7 +223,7 @@ void UpdateController::installFailed() {
 }
 
 void UpdateController::launchCheck(bool forced) {
-    launch(checkForUpdate(forced));
+    core::launchDetached(checkForUpdate(forced));
 }
 
 } // namespace revodivi::updates

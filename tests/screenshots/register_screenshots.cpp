@@ -153,9 +153,11 @@ bool draw(const Scene& scene, Locale locale, const QDir& output) {
                                   .catalogue = harness.catalogue,
                                   .credentials = harness.credentials,
                                   .localeStore = harness.locale,
+                                  .uuids = harness.uuids,
                                   .scheduler = harness.scheduler,
                                   .reachability = harness.reachability,
-                                  .focus = harness.focus};
+                                  .focus = harness.focus,
+                                  .keys = harness.keys};
         harness.controller = std::make_unique<RegisterController>(std::move(services));
     }
     if (scene.after)

@@ -18,6 +18,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<backend::BackendResult<std::vector<domain::Customer>>>
     searchCustomers(backend::DeviceCredentials credentials, QString query,
                     std::optional<QString> afterId) = 0;
+    [[nodiscard]] virtual QCoro::Task<backend::BackendResult<std::optional<domain::Product>>>
+    findProduct(backend::DeviceCredentials credentials, QString barcode) = 0;
 };
 
 /// The register's procedures over the real backend client.
@@ -39,6 +41,10 @@ public:
                     std::optional<QString> afterId) override {
         return m_client.searchCustomers(std::move(credentials), std::move(query),
                                         std::move(afterId));
+    }
+    QCoro::Task<backend::BackendResult<std::optional<domain::Product>>>
+    findProduct(backend::DeviceCredentials credentials, QString barcode) override {
+        return m_client.findProduct(std::move(credentials), std::move(barcode));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "terminal/ui/controller/register_controller.h"
 
+#include "core/detached_task.h"
 #include "core/scheduler.h"
 #include "terminal/platform/reachability.h"
 #include "terminal/platform/window_focus.h"
@@ -12,6 +13,8 @@
 #include "terminal/ui/controller/demo_data.h"
 #include "terminal/ui/controller/locale_store.h"
 #include "terminal/ui/controller/register_backend.h"
+#include "terminal/ui/controller/register_batch.h"
+#include "terminal/ui/controller/scanner_input_controller.h"
 #include "terminal/ui/text/register_texts.h"
 
 #include <algorithm>
@@ -46,11 +49,6 @@ constexpr TextKey kErrorMessages[] = {
     TextKey::invalidSale,           TextKey::storageFailed,
 };
 
-/// Starts a flow whose outcome nobody awaits; it finishes on its own.
-template <typename T> void launch(QCoro::Task<T>&& task) {
-    QCoro::Task<T> detached = std::move(task);
-}
-
 } // namespace
 
 std::string_view windowStateWord(WindowState state) {
@@ -77,36 +75,35 @@ ScannerStatus scannerStatusFromWord(std::string_view word) {
     return ScannerStatus::Unavailable;
 }
 
-class RegisterController::Batch {
-public:
-    explicit Batch(RegisterController& controller)
-        : m_controller(controller) {
-        ++m_controller.m_batchDepth;
-    }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    ~Batch() {
-        if (--m_controller.m_batchDepth == 0)
-            m_controller.endOfBatch();
-    }
-
-private:
-    RegisterController& m_controller;
-};
-
 RegisterController::RegisterController(RegisterServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_flushTimer(m_services.scheduler)
     , m_customerTimer(m_services.scheduler) {
     m_state.online = m_services.reachability.isOnline();
+    m_state.scannerStatus = hostPresent() ? ScannerStatus::Checking : ScannerStatus::Ready;
+    m_scanner = std::make_unique<ScannerInputController>(
+        ScannerInputController::Sources{.host = m_services.host,
+                                        .events = m_services.events,
+                                        .keys = m_services.keys,
+                                        .focus = m_services.focus,
+                                        .scheduler = m_services.scheduler},
+        ScannerInputController::Hooks{
+            .dispatch =
+                [this](std::string code) {
+                    core::launchDetached(dispatchEntry(std::move(code), false));
+                },
+            .applyStatus = [this](ScannerStatus status) { applyScannerStatus(status); },
+            .status = [this] { return m_state.scannerStatus; }});
     connect(&m_services.reachability, &platform::Reachability::onlineChanged, this,
             &RegisterController::setOnline);
     connect(&m_services.focus, &platform::WindowFocus::focusGained, this,
             &RegisterController::onFocusGained);
 }
 
-RegisterController::~RegisterController() = default;
+RegisterController::~RegisterController() {
+    m_scanner->stop();
+}
 
 // ---------------------------------------------------------------------------
 // Change notification
@@ -133,14 +130,14 @@ void RegisterController::react(RegisterFields fields) {
     if (fields & RegisterField::locale)
         applyLocale(m_state.locale);
     if (fields & kConnectionFields) {
-        launch(refreshCatalogue());
+        core::launchDetached(refreshCatalogue());
         restartFlushLoop();
     }
     if (fields & (RegisterFields(RegisterField::credentials) | RegisterField::online |
                   RegisterField::customer))
         restartCustomerLoop();
     if (fields & kDraftFields)
-        launch(saveDraft());
+        core::launchDetached(saveDraft());
 }
 
 void RegisterController::applyLocale(Locale locale) {
@@ -208,7 +205,8 @@ void RegisterController::start() {
         // A first start stores "en", and the direction follows the locale.
         mark(RegisterFields(RegisterField::locale) | RegisterField::appVersion);
     }
-    launch(restoreRegister());
+    core::launchDetached(restoreRegister());
+    m_scanner->start();
 }
 
 QCoro::Task<> RegisterController::restoreRegister() {
@@ -401,8 +399,8 @@ void RegisterController::restartFlushLoop() {
         presentCredentials(m_state.credentials) != nullptr && m_state.online && !m_state.demoMode;
     if (!m_flushActive)
         return;
-    m_flushTimer.start(kLoopPeriod, [this] { launch(flushSavedSales()); });
-    launch(flushSavedSales());
+    m_flushTimer.start(kLoopPeriod, [this] { core::launchDetached(flushSavedSales()); });
+    core::launchDetached(flushSavedSales());
 }
 
 QCoro::Task<> RegisterController::flushSavedSales() {
@@ -454,7 +452,8 @@ void RegisterController::restartCustomerLoop() {
     m_loopCustomerId = id;
     m_loopCustomerCode = code;
     if (active)
-        m_customerTimer.start(kLoopPeriod, [this] { launch(refreshSelectedCustomer()); });
+        m_customerTimer.start(kLoopPeriod,
+                              [this] { core::launchDetached(refreshSelectedCustomer()); });
 }
 
 QCoro::Task<> RegisterController::refreshSelectedCustomer() {
@@ -484,9 +483,9 @@ QCoro::Task<> RegisterController::refreshSelectedCustomer() {
 
 void RegisterController::onFocusGained() {
     if (m_flushActive)
-        launch(flushSavedSales());
+        core::launchDetached(flushSavedSales());
     if (m_customerLoopActive)
-        launch(refreshSelectedCustomer());
+        core::launchDetached(refreshSelectedCustomer());
 }
 
 // ---------------------------------------------------------------------------

@@ -6,14 +6,18 @@
 #include "terminal/ui/controller/register_field.h"
 #include "terminal/ui/controller/register_services.h"
 #include "terminal/ui/controller/register_state.h"
+#include "terminal/ui/controller/sale_figures.h"
 #include "terminal/ui/text/text_key.h"
 
 #include <QCoroTask>
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 
 namespace revodivi::ui {
+
+class ScannerInputController;
 
 /// The single owner of the register's working state. Every screen is a view
 /// of state(); every flow changes it through the operations below and
@@ -45,6 +49,16 @@ public:
     [[nodiscard]] bool canPair() const;
     /// The message line uses its error style.
     [[nodiscard]] bool messageIsError() const;
+    /// What the sale on screen adds up to, now.
+    [[nodiscard]] SaleFigures figures() const;
+    /// The checkout button is enabled.
+    [[nodiscard]] bool canCheckout() const;
+    /// The manual form's add button is enabled.
+    [[nodiscard]] bool canAddManualItem() const;
+    /// The look-up's find button is enabled.
+    [[nodiscard]] bool canFind() const;
+    /// The scanner strip's button is enabled.
+    [[nodiscard]] bool canRequestScanner() const;
 
     /// Reads the stored locale, then restores the register and starts the
     /// loops. Call once, after the views are connected.
@@ -74,9 +88,30 @@ public:
     /// ignored).
     QCoro::Task<> startDrag();
 
+    // The sale: entries, customer, basket and checkout.
+    /// Decides what a scanned or typed entry is and acts on it. `typed` for
+    /// the look-up field's entries, false for scans.
+    QCoro::Task<> dispatchEntry(std::string entry, bool typed);
+    void selectCustomer(const domain::Customer& customer);
+    void clearCustomer();
+    QCoro::Task<> loadMoreCustomers();
+    QCoro::Task<> requestScannerAccess();
+    void addManualItem();
+    /// 0 removes the line; the quantity is held at 999.
+    void setLineQuantity(const std::string& productId, std::int64_t quantity);
+    void removeLine(const std::string& productId);
+    QCoro::Task<> checkout();
+
     // Input from the views.
     /// The pairing code as typed: upper-cased, at most 14 characters.
     void setPairCode(const QString& typed);
+    void setLookup(const QString& typed);
+    void setManualPrice(const QString& typed);
+    void setManualName(const QString& typed);
+    void setDiscountInput(const QString& typed);
+    /// Spends the customer's reserved reward instead of a typed discount.
+    void setUseReserved(bool use);
+    void setPointsSheetOpen(bool open);
 
     // Helpers for the flows built on the controller.
     void setMessage(TextKey key);
@@ -84,6 +119,8 @@ public:
 
 signals:
     void changed(ui::RegisterFields fields);
+    /// A manual item was added: the amount field takes the keyboard again.
+    void manualItemAdded();
 
 private:
     /// Groups field changes: one notification and one round of reactions
@@ -101,11 +138,31 @@ private:
     void restartCustomerLoop();
     void onFocusGained();
     void lockStorage();
+    void applyScannerStatus(ScannerStatus status);
+
+    // Dispatch steps.
+    void openOfferCode(const std::string& entry);
+    void addScannedProduct(const domain::Product& product);
+    QCoro::Task<> searchForCustomer(std::string query);
+    void noteProvisionalCustomer(const std::string& query);
+    QCoro::Task<> lookUpBarcode(std::string barcode);
+
+    // Checkout steps.
+    /// A message that stops the checkout before the lock is taken, if any.
+    [[nodiscard]] std::optional<TextKey> checkoutRefusal(const SaleFigures& figures) const;
+    /// Fetches the customer again and re-checks the discount; a message when
+    /// the redemption may not go ahead.
+    QCoro::Task<std::optional<TextKey>>
+    refreshBeforeRedemption(backend::DeviceCredentials credentials);
+    /// Queues and sends the sale; false after a storage failure.
+    QCoro::Task<bool> recordSale(backend::DeviceCredentials credentials, SaleFigures figures,
+                                 bool wasOnline);
     /// Empties the sale on screen: basket, customer and the sale's inputs.
     void clearOpenSale();
 
     RegisterServices m_services;
     RegisterState m_state;
+    std::unique_ptr<ScannerInputController> m_scanner;
 
     int m_batchDepth = 0;
     RegisterFields m_pending;

@@ -37,7 +37,7 @@ enum class RegisterField : std::uint32_t {
     restored = 1U << 25,
     appVersion = 1U << 26,
     message = 1U << 27,
-    scannerStatus = 1U << 28,
+    scannerStatus = 1U << 28, ///< scannerStatus, scannerRequestBusy
 };
 Q_DECLARE_FLAGS(RegisterFields, RegisterField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(RegisterFields)

@@ -8,9 +8,13 @@
 namespace revodivi::core {
 class Scheduler;
 }
+namespace revodivi::domain {
+class UuidSource;
+}
 namespace revodivi::platform {
 class Reachability;
 class WindowFocus;
+class WindowKeys;
 } // namespace revodivi::platform
 namespace revodivi::state {
 class CatalogueCache;
@@ -43,10 +47,13 @@ struct RegisterServices {
     state::CatalogueCache& catalogue;
     state::CredentialAccess& credentials;
     LocaleStore& localeStore;
+    /// New ids for manual items and sales.
+    domain::UuidSource& uuids;
 
     core::Scheduler& scheduler;
     platform::Reachability& reachability;
     platform::WindowFocus& focus;
+    platform::WindowKeys& keys;
 };
 
 } // namespace revodivi::ui

@@ -27,7 +27,8 @@ enum class WindowState { Expanded, Compact, HiddenLeft, HiddenRight };
 /// Outcome of the last catalogue refresh.
 enum class Verification { Idle, Checking, Connected, Failed };
 
-enum class ScannerStatus { Ready, PermissionRequired, RestartRequired, Unavailable };
+/// `Checking` until the host first reports; the host's words otherwise.
+enum class ScannerStatus { Checking, Ready, PermissionRequired, RestartRequired, Unavailable };
 
 /// The scanner status for a host word; unknown words read as unavailable.
 [[nodiscard]] ScannerStatus scannerStatusFromWord(std::string_view word);
@@ -103,7 +104,9 @@ struct RegisterState {
     std::optional<QString> appVersion;
     /// One finished text in the locale it was set in; never translated later.
     std::optional<QString> message;
-    ScannerStatus scannerStatus = ScannerStatus::Unavailable;
+    ScannerStatus scannerStatus = ScannerStatus::Checking;
+    /// The scanner strip's request (access or restart) is on its way.
+    bool scannerRequestBusy = false;
 
     [[nodiscard]] bool lookupBusy() const { return busyCount > 0; }
 };

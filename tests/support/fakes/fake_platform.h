@@ -2,6 +2,7 @@
 
 #include "terminal/platform/reachability.h"
 #include "terminal/platform/window_focus.h"
+#include "terminal/platform/window_keys.h"
 #include "terminal/state/host_events.h"
 
 #include <QObject>
@@ -35,6 +36,15 @@ class FakeWindowFocus final : public platform::WindowFocus {
 public:
     void gain() { emit focusGained(); }
     void show() { emit becameVisible(); }
+};
+
+/// The window's keys as the test presses them, with a field focused or not.
+class FakeWindowKeys final : public platform::WindowKeys {
+public:
+    [[nodiscard]] bool editableFocused() const override { return editable; }
+    void press(const QString& key) { emit keyPressed(key); }
+
+    bool editable = false;
 };
 
 /// Host events the test emits; delivered at once, in order, to live owners.

@@ -1,6 +1,8 @@
 #include "terminal/domain/manual_product.h"
 #include "terminal/domain/offer_request.h"
 
+#include "tests/support/fakes/counting_uuids.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,18 +11,6 @@
 namespace revodivi::domain {
 namespace {
 
-class CountingUuidSource : public UuidSource {
-public:
-    UuidBytes randomUuidBytes() override {
-        UuidBytes bytes;
-        bytes.fill(0xFF);
-        bytes[15] = m_next++;
-        return bytes;
-    }
-
-private:
-    std::uint8_t m_next = 0;
-};
 
 const ManualItemFallbackNames kFallback{"Sale", "عملية بيع"};
 
@@ -34,7 +24,7 @@ TEST(FormatUuidV4, SetsVersionAndVariantBits) {
 }
 
 TEST(BuildManualProduct, PricesAndNamesTheItem) {
-    CountingUuidSource uuids;
+    revodivi::testing::CountingUuids uuids(0xFF, 0);
     const std::optional<Product> item =
         buildManualProduct("  Gift wrap ", "12.5", "USD", kFallback, uuids);
     ASSERT_TRUE(item);
@@ -84,7 +74,7 @@ TEST(BuildManualProduct, RefusesWhatIsNotAPrice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 8) + " " + c.price);
-        CountingUuidSource uuids;
+        revodivi::testing::CountingUuids uuids(0xFF, 0);
         const std::optional<Product> item =
             buildManualProduct(c.name, c.price, c.currency, kFallback, uuids);
         ASSERT_EQ(item.has_value(), c.priceMinor.has_value());

@@ -2,6 +2,7 @@
 #include "terminal/state/queued_sale.h"
 #include "terminal/state/register_draft.h"
 #include "terminal/ui/text/register_texts.h"
+#include "tests/support/fakes/counting_uuids.h"
 #include "tests/support/qstring_print.h"
 #include "tests/terminal/ui/controller/register_harness.h"
 
@@ -12,17 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class CountingUuids final : public domain::UuidSource {
-public:
-    domain::UuidBytes randomUuidBytes() override {
-        domain::UuidBytes bytes{};
-        bytes[15] = ++m_next;
-        return bytes;
-    }
-
-private:
-    std::uint8_t m_next = 0;
-};
+using revodivi::testing::CountingUuids;
 
 /// One saved sale of the paired register, as the queue stores it.
 std::string oneSavedSale() {
@@ -96,9 +87,11 @@ TEST(RegisterRestore, CredentialsStayLoadingUntilBothLoadsHaveAnswered) {
                               .catalogue = harness.catalogue,
                               .credentials = heldCredentials,
                               .localeStore = harness.locale,
+                              .uuids = harness.uuids,
                               .scheduler = harness.scheduler,
                               .reachability = harness.reachability,
-                              .focus = harness.focus};
+                              .focus = harness.focus,
+                              .keys = harness.keys};
     RegisterController controller(std::move(services));
     controller.start();
     settle();

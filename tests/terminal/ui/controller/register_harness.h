@@ -9,6 +9,7 @@
 #include "terminal/ui/controller/locale_store.h"
 #include "terminal/ui/controller/register_backend.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "tests/support/fakes/counting_uuids.h"
 #include "tests/support/fakes/fake_host.h"
 #include "tests/support/fakes/fake_platform.h"
 #include "tests/support/fakes/fake_scheduler.h"
@@ -24,10 +25,13 @@
 
 namespace revodivi::ui::testing {
 
+using revodivi::testing::CountingUuids;
 using revodivi::testing::FakeHost;
+using revodivi::testing::FakeHostEvents;
 using revodivi::testing::FakeReachability;
 using revodivi::testing::FakeScheduler;
 using revodivi::testing::FakeWindowFocus;
+using revodivi::testing::FakeWindowKeys;
 
 /// A gate a fake holds a call at until the test opens it.
 using Gate = std::shared_ptr<QPromise<void>>;
@@ -74,25 +78,48 @@ public:
     searchCustomers(backend::DeviceCredentials credentials, QString query,
                     std::optional<QString> afterId) override {
         (void)credentials;
-        (void)afterId;
         searchQueries.push_back(query);
+        searchAfter.push_back(afterId);
         if (!searchGates.empty()) {
             const Gate gate = searchGates.front();
             searchGates.pop_front();
             co_await gate->future();
         }
+        if (!searchAnswers.empty()) {
+            auto answer = searchAnswers.front();
+            searchAnswers.pop_front();
+            co_return answer;
+        }
         co_return searchAnswer;
+    }
+
+    QCoro::Task<backend::BackendResult<std::optional<domain::Product>>>
+    findProduct(backend::DeviceCredentials credentials, QString barcode) override {
+        (void)credentials;
+        productQueries.push_back(barcode);
+        if (!productGates.empty()) {
+            const Gate gate = productGates.front();
+            productGates.pop_front();
+            co_await gate->future();
+        }
+        co_return productAnswer;
     }
 
     backend::BackendResult<backend::DeviceCredentials> pairAnswer =
         std::unexpected(backend::BackendError{.code = "P0001", .message = "Invalid pair code"});
     backend::BackendResult<domain::BootstrapData> bootstrapAnswer;
     backend::BackendResult<std::vector<domain::Customer>> searchAnswer;
+    /// Answered in turn before searchAnswer.
+    std::deque<backend::BackendResult<std::vector<domain::Customer>>> searchAnswers;
+    backend::BackendResult<std::optional<domain::Product>> productAnswer;
     std::deque<Gate> bootstrapGates;
     std::deque<Gate> searchGates;
+    std::deque<Gate> productGates;
 
     std::vector<QString> pairCodes;
     std::vector<QString> searchQueries;
+    std::vector<std::optional<QString>> searchAfter;
+    std::vector<QString> productQueries;
     int bootstrapCalls = 0;
 };
 
@@ -177,7 +204,7 @@ struct RegisterHarness {
     /// preview without the native host.
     RegisterController& start(bool withHost = true) {
         RegisterServices services{.host = withHost ? &host : nullptr,
-                                  .events = nullptr,
+                                  .events = withHost ? &events : nullptr,
                                   .appVersion = [] { return std::optional<QString>("0.3.18"); },
                                   .backend = backend,
                                   .queue = queue,
@@ -186,9 +213,11 @@ struct RegisterHarness {
                                   .catalogue = catalogue,
                                   .credentials = credentials,
                                   .localeStore = locale,
+                                  .uuids = uuids,
                                   .scheduler = scheduler,
                                   .reachability = reachability,
-                                  .focus = focus};
+                                  .focus = focus,
+                                  .keys = keys};
         controller = std::make_unique<RegisterController>(std::move(services));
         QObject::connect(controller.get(), &RegisterController::changed,
                          [this](RegisterFields fields) { changes.push_back(fields); });
@@ -204,6 +233,9 @@ struct RegisterHarness {
     FakeHost host;
     FakeReachability reachability;
     FakeWindowFocus focus;
+    FakeWindowKeys keys;
+    FakeHostEvents events;
+    CountingUuids uuids;
     FakeRegisterBackend backend;
     FakeSaleBackend saleBackend;
     MemoryLocaleStore locale;
