@@ -1,6 +1,5 @@
 #include "terminal/domain/manual_product.h"
 #include "terminal/domain/offer_request.h"
-
 #include "tests/support/fakes/counting_uuids.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 
 namespace revodivi::domain {
 namespace {
-
 
 const ManualItemFallbackNames kFallback{"Sale", "عملية بيع"};
 
