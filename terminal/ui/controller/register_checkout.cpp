@@ -262,6 +262,9 @@ QCoro::Task<bool> RegisterController::recordSale(backend::DeviceCredentials cred
     record->discountMinor = static_cast<std::int64_t>(sale.discount);
     if (m_state.useReserved && customer.pendingRedemption)
         record->redemptionId = customer.pendingRedemption->id;
+    // Stamped as the queue stores it, so the sale sent is the sale stored.
+    record->merchantId = credentials.merchantId;
+    record->deviceId = credentials.deviceId;
     const std::string key = record->idempotencyKey;
     const state::Json saleJson = *record;
 

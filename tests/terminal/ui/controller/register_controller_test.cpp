@@ -5,6 +5,7 @@
 #include "tests/support/fakes/counting_uuids.h"
 #include "tests/support/qstring_print.h"
 #include "tests/terminal/ui/controller/register_harness.h"
+#include "tests/terminal/ui/controller/sale_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +25,6 @@ std::string oneSavedSale() {
         std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(1790000000000)),
         uuids);
     return state::Json::array({state::Json(*sale)}).dump();
-}
-
-std::string oneSavedAttempt(std::string merchantId) {
-    const state::OfferAttempt attempt{.currency = "ILS",
-                                      .id = "6f1c2a4e-8b0d-4c3a-9e2f-0a1b2c3d4e5f",
-                                      .merchantId = std::move(merchantId),
-                                      .deviceId = "device-9",
-                                      .createdAt = "2026-12-15T10:00:00.000Z",
-                                      .request = {.p_offer_code = "VTO-ABCD2345",
-                                                  .p_total_minor = 1000,
-                                                  .p_eligible_minor = 1000,
-                                                  .p_free_item_minor = 0,
-                                                  .p_cashier_confirmed = true,
-                                                  .p_items = {{"p-1", 1, 1000}}}};
-    return state::Json::array({state::Json(attempt)}).dump();
 }
 
 std::string draftOf(const std::string& merchantId, const std::string& deviceId) {

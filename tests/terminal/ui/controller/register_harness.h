@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace revodivi::ui::testing {
@@ -59,7 +60,8 @@ public:
     QCoro::Task<backend::BackendResult<backend::DeviceCredentials>>
     pairDevice(QString pairCode) override {
         pairCodes.push_back(pairCode);
-        co_return pairAnswer;
+        auto answer = pairAnswer;
+        co_return answer;
     }
 
     QCoro::Task<backend::BackendResult<domain::BootstrapData>>
@@ -71,7 +73,9 @@ public:
             bootstrapGates.pop_front();
             co_await gate->future();
         }
-        co_return bootstrapAnswer;
+        // Copied: a task's promise moves from the lvalue it is given.
+        auto answer = bootstrapAnswer;
+        co_return answer;
     }
 
     QCoro::Task<backend::BackendResult<std::vector<domain::Customer>>>
@@ -90,7 +94,8 @@ public:
             searchAnswers.pop_front();
             co_return answer;
         }
-        co_return searchAnswer;
+        auto answer = searchAnswer;
+        co_return answer;
     }
 
     QCoro::Task<backend::BackendResult<std::optional<domain::Product>>>
@@ -102,7 +107,8 @@ public:
             productGates.pop_front();
             co_await gate->future();
         }
-        co_return productAnswer;
+        auto answer = productAnswer;
+        co_return answer;
     }
 
     backend::BackendResult<backend::DeviceCredentials> pairAnswer =
@@ -123,34 +129,63 @@ public:
     int bootstrapCalls = 0;
 };
 
-/// The queue's backend: nothing recorded yet, every send recorded. Checks can
-/// be held at a gate.
+/// The queue's backend: records what it is sent under the sale's key and
+/// answers checks from that record. Sends can be refused, or recorded with
+/// their answer lost on the way back; checks can be held at a gate.
 class FakeSaleBackend final : public state::SaleBackend {
 public:
     QCoro::Task<backend::BackendResult<std::optional<state::SaleResult>>>
     check(backend::DeviceCredentials credentials, std::string idempotencyKey) override {
         (void)credentials;
-        (void)idempotencyKey;
         ++checks;
         if (!checkGates.empty()) {
             const Gate gate = checkGates.front();
             checkGates.pop_front();
             co_await gate->future();
         }
-        co_return std::optional<state::SaleResult>();
+        const auto found = recorded.find(idempotencyKey);
+        co_return found == recorded.end() ? std::optional<state::SaleResult>() : found->second;
     }
 
     QCoro::Task<backend::BackendResult<state::SaleResult>>
     send(backend::DeviceCredentials credentials, state::Json sale) override {
         (void)credentials;
-        (void)sale;
         ++sends;
-        co_return state::SaleResult{};
+        sent.push_back(sale);
+        if (!sendGates.empty()) {
+            const Gate gate = sendGates.front();
+            sendGates.pop_front();
+            co_await gate->future();
+        }
+        if (!refusals.empty()) {
+            backend::BackendError refusal = refusals.front();
+            refusals.pop_front();
+            co_return std::unexpected(std::move(refusal));
+        }
+        const std::string key = sale.at("idempotencyKey").get<std::string>();
+        if (recorded.contains(key))
+            co_return std::unexpected(
+                backend::BackendError{.code = "23505", .message = "duplicate key value"});
+        recorded[key] = result;
+        if (lostAnswers > 0) {
+            --lostAnswers;
+            co_return std::unexpected(backend::BackendError{.code = "", .message = "timeout"});
+        }
+        co_return result;
     }
 
     int checks = 0;
     int sends = 0;
     std::deque<Gate> checkGates;
+    std::deque<Gate> sendGates;
+    /// What a recorded sale comes back as.
+    state::SaleResult result{.status = "processed", .points = 9, .redeemed_points = 0};
+    /// Next sends refused with these, nothing recorded.
+    std::deque<backend::BackendError> refusals;
+    /// Next sends recorded, but their answers never arrive.
+    int lostAnswers = 0;
+    std::map<std::string, state::SaleResult> recorded;
+    std::vector<state::Json> sent;
 };
 
 class MemoryLocaleStore final : public LocaleStore {

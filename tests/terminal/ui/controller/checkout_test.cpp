@@ -1,0 +1,571 @@
+#include "terminal/ui/controller/register_controller.h"
+#include "tests/support/qstring_print.h"
+#include "tests/terminal/ui/controller/sale_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace revodivi::ui::testing {
+namespace {
+
+using domain::OfferText;
+
+const std::string kBread = "7290000000019"; // 9.00 ILS
+
+/// A paired, verified register with bread in the basket for the customer.
+struct SaleAtTheTill {
+    explicit SaleAtTheTill(std::optional<domain::Customer> customer = member()) {
+        harness.catalogue.writeCatalogueCache(pairedRegister(), corner());
+        startPaired(harness);
+        dispatch(harness, kBread, false);
+        if (customer)
+            harness.controller->selectCustomer(*customer);
+    }
+
+    void checkout() {
+        QCoro::Task<> done = harness.controller->checkout();
+        settle();
+    }
+
+    [[nodiscard]] state::QueueDocument queued() const {
+        return state::Json::parse(harness.host.documents.at("queue")).get<state::QueueDocument>();
+    }
+
+    [[nodiscard]] const RegisterState& state() const { return harness.state(); }
+
+    RegisterHarness harness;
+};
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(SaleAtTheTill&)> arrange;
+    QString message;
+};
+
+class CheckoutRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CheckoutRefusals, StoreAndSendNothingAndKeepTheSale) {
+    SaleAtTheTill sale;
+    GetParam().arrange(sale);
+    const domain::Basket basket = sale.state().basket;
+    const std::optional<domain::Customer> customer = sale.state().customer;
+
+    sale.checkout();
+
+    EXPECT_EQ(sale.state().message, GetParam().message);
+    EXPECT_TRUE(sale.queued().empty());
+    EXPECT_EQ(sale.harness.saleBackend.sends, 0);
+    EXPECT_EQ(sale.state().basket, basket);
+    EXPECT_EQ(sale.state().customer, customer);
+    EXPECT_FALSE(sale.state().actionLock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckoutRefusals,
+    ::testing::Values(
+        RefusalCase{"noCustomer",
+                    [](SaleAtTheTill& sale) { sale.harness.controller->clearCustomer(); },
+                    english(TextKey::customerRequired)},
+        RefusalCase{"emptyBasket",
+                    [](SaleAtTheTill& sale) { sale.harness.controller->removeLine("p-1"); },
+                    english(TextKey::invalidSale)},
+        RefusalCase{"discountAboveTheTotal",
+                    [](SaleAtTheTill& sale) {
+                        sale.harness.controller->setDiscountInput(QStringLiteral("9.50"));
+                    },
+                    english(TextKey::discountTotalError)},
+        RefusalCase{"discountOutsideTheLimits",
+                    [](SaleAtTheTill& sale) {
+                        sale.harness.controller->setDiscountInput(QStringLiteral("0.50"));
+                    },
+                    english(TextKey::discountLimitError)},
+        RefusalCase{"discountOffline",
+                    [](SaleAtTheTill& sale) {
+                        sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+                        sale.harness.reachability.setOnline(false);
+                        settle();
+                    },
+                    english(TextKey::invalidSale)},
+        RefusalCase{"discountUnreadable",
+                    [](SaleAtTheTill& sale) {
+                        sale.harness.controller->setDiscountInput(QStringLiteral("two"));
+                    },
+                    english(TextKey::discountInvalidError)},
+        RefusalCase{"merchantPaused",
+                    [](SaleAtTheTill& sale) {
+                        domain::BootstrapData paused = corner();
+                        paused.merchant.active = false;
+                        sale.harness.backend.bootstrapAnswer = paused;
+                        QCoro::Task<> refreshed = sale.harness.controller->refreshCatalogue();
+                        settle();
+                    },
+                    english(TextKey::connectionError)},
+        RefusalCase{"merchantStillBeingChecked",
+                    [](SaleAtTheTill& sale) {
+                        sale.harness.backend.bootstrapGates.push_back(closedGate());
+                        QCoro::Task<> refreshed = sale.harness.controller->refreshCatalogue();
+                        settle();
+                    },
+                    english(TextKey::connectionError)},
+        RefusalCase{"anOfferConfirmationIsUnresolved",
+                    [](SaleAtTheTill& sale) {
+                        sale.harness.host.documents["attempts"] = oneSavedAttempt("merchant-7");
+                    },
+                    englishOffer(OfferText::unresolved)}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Checkout, APaidSaleIsQueuedFirstThenSentOnceAndTheSaleOnScreenEnds) {
+    SaleAtTheTill sale;
+    sale.checkout();
+
+    EXPECT_EQ(sale.state().message, QStringLiteral("9 points awarded to Rania B. (•••• 4821)."));
+    ASSERT_EQ(sale.harness.saleBackend.sent.size(), 1U);
+    const state::Json& sent = sale.harness.saleBackend.sent.front();
+    EXPECT_EQ(sent.at("customerCodeOrPhone"), "VT-AB12CD");
+    EXPECT_EQ(sent.at("customerId"), "c-1");
+    EXPECT_EQ(sent.at("totalMinor"), 900);
+    EXPECT_EQ(sent.at("discountMinor"), 0);
+    EXPECT_TRUE(sent.at("redemptionId").is_null());
+    EXPECT_EQ(sent.at("merchantId"), "merchant-1");
+
+    // Queued before it was sent: the store saw the sale written, then removed.
+    const auto saves = sale.harness.host.count("save_encrypted_queue");
+    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(sale.queued().empty());
+    EXPECT_EQ(sale.state().queueCount, 0);
+    EXPECT_TRUE(sale.state().basket.empty());
+    EXPECT_EQ(sale.state().customer, std::nullopt);
+    EXPECT_EQ(sale.harness.host.documents.at("draft"), "[]");
+    EXPECT_FALSE(sale.state().actionLock);
+}
+
+struct ResultCase {
+    const char* name;
+    state::SaleResult result;
+    std::string maskedPhone;
+    QString message;
+};
+
+class CheckoutResults : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(CheckoutResults, TheBackendsResultChoosesTheMessage) {
+    domain::Customer customer = member();
+    customer.maskedPhone = GetParam().maskedPhone;
+    SaleAtTheTill sale(customer);
+    sale.harness.saleBackend.result = GetParam().result;
+    sale.checkout();
+    EXPECT_EQ(sale.state().message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckoutResults,
+    ::testing::Values(
+        ResultCase{"reversed", {"reversed", 9, 0}, "", english(TextKey::reversed)},
+        ResultCase{"redeemed", {"processed", 0, 200}, "", english(TextKey::redemptionComplete)},
+        ResultCase{"awardedWithoutAPhone",
+                   {"processed", 12, 0},
+                   "",
+                   QStringLiteral("12 points awarded to Rania B..")},
+        ResultCase{"noPoints", {"ignored", 0, 0}, "", english(TextKey::saleNoPoints)}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Checkout, InArabicThePointsSentenceKeepsAsciiDigits) {
+    SaleAtTheTill sale;
+    sale.harness.controller->toggleLocale();
+    sale.checkout();
+    EXPECT_EQ(sale.state().message, QStringLiteral("تمت إضافة 9 نقطة إلى Rania B. (•••• 4821)."));
+}
+
+TEST(Checkout, OfflineTheSaleIsQueuedAndSentOnceWhenTheNetworkReturns) {
+    SaleAtTheTill sale;
+    sale.harness.reachability.setOnline(false);
+    settle();
+    sale.checkout();
+
+    EXPECT_EQ(sale.state().message, english(TextKey::saleQueued));
+    EXPECT_EQ(sale.state().queueCount, 1);
+    EXPECT_EQ(sale.harness.saleBackend.sends, 0);
+    EXPECT_TRUE(sale.state().basket.empty());
+
+    sale.harness.reachability.setOnline(true);
+    settle();
+    EXPECT_EQ(sale.harness.saleBackend.sends, 1);
+    EXPECT_EQ(sale.state().queueCount, 0);
+    sale.harness.focus.gain();
+    settle();
+    EXPECT_EQ(sale.harness.saleBackend.sends, 1);
+}
+
+TEST(Checkout, AnAnswerLostAfterTheBackendRecordedTheSaleNeverRecordsItTwice) {
+    SaleAtTheTill sale;
+    sale.harness.saleBackend.lostAnswers = 1;
+    sale.checkout();
+
+    EXPECT_EQ(sale.state().message, english(TextKey::saleQueued));
+    EXPECT_EQ(sale.state().queueCount, 1);
+    EXPECT_TRUE(sale.state().basket.empty());
+
+    // The flush asks before sending, finds it recorded and lets it go.
+    sale.harness.focus.gain();
+    settle();
+    EXPECT_EQ(sale.harness.saleBackend.sends, 1);
+    EXPECT_EQ(sale.harness.saleBackend.recorded.size(), 1U);
+    EXPECT_EQ(sale.state().queueCount, 0);
+}
+
+TEST(Checkout, ARefusedEarningSaleIsKeptForReview) {
+    SaleAtTheTill sale;
+    sale.harness.saleBackend.refusals = {{.code = "23514", .message = "check violation"}};
+    sale.checkout();
+    EXPECT_EQ(sale.state().message, english(TextKey::needsReview));
+    ASSERT_EQ(sale.queued().size(), 1U);
+    EXPECT_EQ(sale.queued().front().at("status"), "needs_review");
+    EXPECT_FALSE(sale.state().recoveryOpen);
+}
+
+TEST(Checkout, ScansDuringTheCheckoutAreIgnoredAndNothingIsAutosaved) {
+    SaleAtTheTill sale;
+    const Gate held = closedGate();
+    sale.harness.saleBackend.sendGates.push_back(held);
+    QCoro::Task<> done = sale.harness.controller->checkout();
+    settle();
+    ASSERT_TRUE(sale.state().actionLock);
+    const int draftWrites = sale.harness.host.count("save_register_draft");
+
+    dispatch(sale.harness, kBread, false);
+    EXPECT_EQ(sale.state().basket.size(), 1U);
+    EXPECT_EQ(sale.state().basket.front().quantity, 1);
+
+    open(held);
+    settle();
+    EXPECT_TRUE(sale.state().basket.empty());
+    EXPECT_FALSE(sale.state().actionLock);
+    // The draft was cleared before the sale was sent; nothing is written after.
+    EXPECT_EQ(sale.harness.host.documents.at("draft"), "[]");
+    EXPECT_EQ(sale.harness.host.count("save_register_draft"), draftWrites);
+}
+
+TEST(Checkout, StorageFailuresLockStorageAndSayStorageFailed) {
+    for (const char* failing : {"load_offer_attempts", "save_encrypted_queue"}) {
+        SaleAtTheTill sale;
+        sale.harness.host.failures[failing] = 1;
+        sale.checkout();
+        EXPECT_EQ(sale.state().message, english(TextKey::storageFailed)) << failing;
+        EXPECT_TRUE(sale.state().storageLocked) << failing;
+        EXPECT_EQ(sale.state().basket.size(), 1U) << failing;
+        EXPECT_EQ(sale.harness.saleBackend.sends, 0) << failing;
+        EXPECT_FALSE(sale.state().actionLock) << failing;
+    }
+}
+
+TEST(Checkout, ADemoSaleEndsTheSaleAndStoresNothing) {
+    RegisterHarness harness;
+    harness.start();
+    harness.controller->enterDemoMode();
+    settle();
+    dispatch(harness, "7290000000019", false);
+    dispatch(harness, "VT-AB12CD", false);
+    const std::size_t calls = harness.host.calls.size();
+
+    QCoro::Task<> done = harness.controller->checkout();
+    settle();
+
+    EXPECT_EQ(harness.state().message, english(TextKey::demoSale));
+    EXPECT_TRUE(harness.state().basket.empty());
+    EXPECT_EQ(harness.state().customer, std::nullopt);
+    EXPECT_EQ(harness.host.calls.size(), calls);
+}
+
+TEST(Checkout, AProvisionalCustomersSaleCarriesNoCustomerId) {
+    SaleAtTheTill sale(std::nullopt);
+    sale.harness.reachability.setOnline(false);
+    settle();
+    dispatch(sale.harness, "+972501234567", true);
+    sale.checkout();
+    ASSERT_EQ(sale.queued().size(), 1U);
+    EXPECT_FALSE(sale.queued().front().contains("customerId"));
+    EXPECT_EQ(sale.queued().front().at("customerCodeOrPhone"), "+972501234567");
+}
+
+// --- Redemption -------------------------------------------------------------
+
+TEST(CheckoutRedemption, TheCustomerIsFetchedAgainBeforeTheDiscountIsSent) {
+    SaleAtTheTill sale;
+    sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+    sale.harness.backend.searchAnswer = std::vector{member()};
+    sale.harness.saleBackend.result = {.status = "processed", .points = 0, .redeemed_points = 200};
+    sale.checkout();
+
+    EXPECT_EQ(sale.harness.backend.searchQueries.back(), QStringLiteral("VT-AB12CD"));
+    EXPECT_EQ(sale.state().message, english(TextKey::redemptionComplete));
+    ASSERT_EQ(sale.harness.saleBackend.sent.size(), 1U);
+    EXPECT_EQ(sale.harness.saleBackend.sent.front().at("discountMinor"), 200);
+}
+
+struct RefreshCase {
+    const char* name;
+    std::function<backend::BackendResult<std::vector<domain::Customer>>()> fresh;
+    QString message;
+};
+
+class CheckoutRedemptionRefresh : public ::testing::TestWithParam<RefreshCase> {};
+
+TEST_P(CheckoutRedemptionRefresh, ACustomerWhoChangedStopsTheSaleBeforeAnythingIsStored) {
+    domain::Customer reserved = member();
+    reserved.pendingRedemption = reservation("r-1");
+    SaleAtTheTill sale(reserved);
+    sale.harness.controller->setUseReserved(true);
+    sale.harness.backend.searchAnswer = GetParam().fresh();
+    sale.checkout();
+
+    EXPECT_EQ(sale.state().message, GetParam().message);
+    EXPECT_TRUE(sale.queued().empty());
+    EXPECT_EQ(sale.state().basket.size(), 1U);
+    EXPECT_FALSE(sale.state().actionLock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckoutRedemptionRefresh,
+    ::testing::Values(RefreshCase{"searchFails",
+                                  [] {
+                                      return backend::BackendResult<std::vector<domain::Customer>>(
+                                          std::unexpected(
+                                              backend::BackendError{.code = "", .message = "x"}));
+                                  },
+                                  english(TextKey::discountRefreshError)},
+                      RefreshCase{"customerGone", [] { return std::vector<domain::Customer>{}; },
+                                  english(TextKey::discountRefreshError)},
+                      RefreshCase{"reservationReplaced",
+                                  [] {
+                                      domain::Customer fresh = member();
+                                      fresh.pendingRedemption = reservation("r-2");
+                                      return std::vector{fresh};
+                                  },
+                                  english(TextKey::discountRefreshError)},
+                      RefreshCase{"reservationExpired",
+                                  [] {
+                                      domain::Customer fresh = member();
+                                      fresh.pendingRedemption = reservation("r-1");
+                                      fresh.pendingRedemption->expires_at =
+                                          "2020-01-01T00:00:00.000Z";
+                                      return std::vector{fresh};
+                                  },
+                                  english(TextKey::discountRefreshError)}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(CheckoutRedemption, ABalanceSpentElsewhereMeanwhileStopsTheSaleWithTheFreshBalance) {
+    SaleAtTheTill sale;
+    sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+    domain::Customer fresh = member();
+    fresh.balance = 100;
+    sale.harness.backend.searchAnswer = std::vector{fresh};
+    sale.checkout();
+    EXPECT_EQ(sale.state().message, english(TextKey::discountBalanceError));
+    EXPECT_EQ(sale.state().customer, fresh);
+    EXPECT_TRUE(sale.queued().empty());
+}
+
+TEST(CheckoutRedemption, AReservedRewardIsSentWithItsIdAndItsValue) {
+    domain::Customer reserved = member();
+    reserved.pendingRedemption = reservation("r-1");
+    SaleAtTheTill sale(reserved);
+    sale.harness.controller->setUseReserved(true);
+    sale.harness.backend.searchAnswer = std::vector{reserved};
+    sale.harness.saleBackend.result = {.status = "processed", .points = 0, .redeemed_points = 500};
+    sale.checkout();
+    ASSERT_EQ(sale.harness.saleBackend.sent.size(), 1U);
+    EXPECT_EQ(sale.harness.saleBackend.sent.front().at("redemptionId"), "r-1");
+    EXPECT_EQ(sale.harness.saleBackend.sent.front().at("discountMinor"), 500);
+}
+
+struct UnconfirmedCase {
+    const char* name;
+    backend::BackendError failure;
+    QString message;
+};
+
+class CheckoutRedemptionUnconfirmed : public ::testing::TestWithParam<UnconfirmedCase> {};
+
+TEST_P(CheckoutRedemptionUnconfirmed, SaysWhyAndOpensTheRecoverySheet) {
+    SaleAtTheTill sale;
+    sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+    sale.harness.backend.searchAnswer = std::vector{member()};
+    sale.harness.saleBackend.refusals = {GetParam().failure};
+    sale.checkout();
+
+    EXPECT_EQ(sale.state().message, GetParam().message);
+    EXPECT_TRUE(sale.state().recoveryOpen);
+    EXPECT_FALSE(sale.state().historyOpen);
+    EXPECT_EQ(sale.state().queueCount, 1);
+    EXPECT_TRUE(sale.state().basket.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckoutRedemptionUnconfirmed,
+    ::testing::Values(UnconfirmedCase{"dailyLimit",
+                                      {.code = "P0001",
+                                       .message = "Daily redemption limit reached"},
+                                      english(TextKey::discountDailyError)},
+                      UnconfirmedCase{"disabled",
+                                      {.code = "P0001", .message = "Redemption is disabled"},
+                                      english(TextKey::discountDisabledError)},
+                      UnconfirmedCase{"answerLost",
+                                      {.code = "", .message = "timeout"},
+                                      english(TextKey::discountUnconfirmed)}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// --- Manual items and the basket --------------------------------------------
+
+struct ManualCase {
+    const char* name;
+    std::string amount;
+    std::string itemName;
+    bool added;
+};
+
+class ManualItems : public ::testing::TestWithParam<ManualCase> {};
+
+TEST_P(ManualItems, OnlyAnAmountAboveZeroWithinTheLimitIsAdded) {
+    SaleAtTheTill sale;
+    sale.harness.controller->setManualPrice(QString::fromStdString(GetParam().amount));
+    sale.harness.controller->setManualName(QString::fromStdString(GetParam().itemName));
+    sale.harness.controller->addManualItem();
+
+    EXPECT_EQ(sale.state().basket.size(), GetParam().added ? 2U : 1U);
+    EXPECT_EQ(sale.state().manualInvalid, !GetParam().added);
+    EXPECT_EQ(sale.state().manualPrice, GetParam().added ? "" : GetParam().amount);
+    if (!GetParam().added) {
+        // The next edit clears the mark.
+        sale.harness.controller->setManualPrice(QStringLiteral("1"));
+        EXPECT_FALSE(sale.state().manualInvalid);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ManualItems,
+    ::testing::Values(ManualCase{"plain", "12.50", "", true},
+                      ManualCase{"arabicDigits", "١٢٫٥", "Gift", true},
+                      ManualCase{"zero", "0", "", false}, ManualCase{"negative", "-1", "", false},
+                      ManualCase{"notANumber", "abc", "", false},
+                      ManualCase{"tooManyDecimals", "1.234", "", false},
+                      ManualCase{"aboveTheLimit", "1000000.00", "", false},
+                      ManualCase{"nameTooLong", "1", std::string(161, 'x'), false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ManualItem, AnUnnamedItemKeepsBothNamesAndEachItemIsItsOwnLine) {
+    SaleAtTheTill sale;
+    sale.harness.controller->toggleLocale();
+    int focusRequests = 0;
+    QObject::connect(sale.harness.controller.get(), &RegisterController::manualItemAdded,
+                     [&] { ++focusRequests; });
+    for (int item = 0; item < 2; ++item) {
+        sale.harness.controller->setManualPrice(QStringLiteral("5"));
+        sale.harness.controller->addManualItem();
+    }
+    ASSERT_EQ(sale.state().basket.size(), 3U);
+    const domain::Product& manual = sale.state().basket.at(1).product;
+    EXPECT_EQ(manual.nameAr, "عملية بيع");
+    EXPECT_EQ(manual.name, "Sale");
+    EXPECT_EQ(manual.priceMinor, 500);
+    EXPECT_NE(sale.state().basket.at(2).product.id, manual.id);
+    EXPECT_EQ(focusRequests, 2);
+}
+
+TEST(ManualItem, AFullBasketTakesNoMore) {
+    SaleAtTheTill sale;
+    for (int line = 1; line < 100; ++line) {
+        sale.harness.controller->setManualPrice(QStringLiteral("1"));
+        sale.harness.controller->addManualItem();
+    }
+    ASSERT_EQ(sale.state().basket.size(), 100U);
+    EXPECT_FALSE(sale.harness.controller->canAddManualItem());
+    sale.harness.controller->setManualPrice(QStringLiteral("1"));
+    sale.harness.controller->addManualItem();
+    EXPECT_EQ(sale.state().basket.size(), 100U);
+    EXPECT_EQ(sale.state().manualPrice, "1");
+}
+
+TEST(Basket, QuantitiesAreHeldAt999AndZeroRemovesTheLine) {
+    SaleAtTheTill sale;
+    sale.harness.controller->setLineQuantity("p-1", 1200);
+    EXPECT_EQ(sale.state().basket.front().quantity, 999);
+    dispatch(sale.harness, kBread, false);
+    EXPECT_EQ(sale.state().basket.front().quantity, 999);
+    sale.harness.controller->setLineQuantity("p-1", 0);
+    EXPECT_TRUE(sale.state().basket.empty());
+}
+
+// --- What the sale adds up to -----------------------------------------------
+
+TEST(SaleFigures, ADiscountEarnsNothingAndABlockedOneIsNotTakenOffTheTotal) {
+    SaleAtTheTill sale;
+    SaleFigures figures = sale.harness.controller->figures();
+    EXPECT_EQ(figures.total, 900);
+    EXPECT_EQ(figures.award, 9);
+    EXPECT_EQ(figures.shownTotal, 900);
+    EXPECT_TRUE(sale.harness.controller->canCheckout());
+
+    sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+    figures = sale.harness.controller->figures();
+    EXPECT_EQ(figures.discount, 200);
+    EXPECT_EQ(figures.quote.points, 200);
+    EXPECT_EQ(figures.award, 0);
+    EXPECT_EQ(figures.shownTotal, 700);
+    EXPECT_FALSE(figures.discountBlocked);
+
+    sale.harness.controller->setDiscountInput(QStringLiteral("12"));
+    figures = sale.harness.controller->figures();
+    EXPECT_TRUE(figures.discountBlocked);
+    EXPECT_EQ(figures.redemptionError, TextKey::discountTotalError);
+    EXPECT_EQ(figures.shownTotal, 900);
+    EXPECT_FALSE(sale.harness.controller->canCheckout());
+
+    sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+    sale.harness.reachability.setOnline(false);
+    settle();
+    figures = sale.harness.controller->figures();
+    EXPECT_TRUE(figures.discountBlocked);
+    EXPECT_EQ(figures.redemptionError, std::nullopt);
+}
+
+TEST(SaleFigures, TickingTheReservationSpendsExactlyItsValue) {
+    domain::Customer reserved = member();
+    reserved.pendingRedemption = reservation();
+    SaleAtTheTill sale(reserved);
+    sale.harness.controller->setDiscountInput(QStringLiteral("1"));
+    sale.harness.controller->setUseReserved(true);
+    EXPECT_EQ(sale.state().discountInput, "");
+    const SaleFigures figures = sale.harness.controller->figures();
+    EXPECT_EQ(figures.discount, 500);
+    EXPECT_EQ(figures.quote.points, 500);
+    EXPECT_FALSE(figures.discountBlocked);
+}
+
+TEST(SaleFigures, ALineInAnotherCurrencyIsAMismatch) {
+    SaleAtTheTill sale;
+    EXPECT_FALSE(sale.harness.controller->figures().currencyMismatch);
+    domain::BootstrapData euro = corner();
+    euro.merchant.currency = "EUR";
+    euro.rule.currency = "EUR";
+    sale.harness.backend.bootstrapAnswer = euro;
+    QCoro::Task<> refreshed = sale.harness.controller->refreshCatalogue();
+    settle();
+    EXPECT_TRUE(sale.harness.controller->figures().currencyMismatch);
+    EXPECT_FALSE(sale.harness.controller->canCheckout());
+}
+
+TEST(SaleFigures, ReviewReasonsMapToTheirTexts) {
+    EXPECT_EQ(reviewReasonText("redemption_limit"), TextKey::discountLimitError);
+    EXPECT_EQ(reviewReasonText("redemption_daily_limit"), TextKey::discountDailyError);
+    EXPECT_EQ(reviewReasonText("redemption_balance"), TextKey::discountBalanceError);
+    EXPECT_EQ(reviewReasonText("redemption_refresh"), TextKey::discountRefreshError);
+    EXPECT_EQ(reviewReasonText("redemption_disabled"), TextKey::discountDisabledError);
+    EXPECT_EQ(reviewReasonText("discount_unconfirmed"), TextKey::discountUnconfirmed);
+    EXPECT_EQ(reviewReasonText(std::nullopt), TextKey::discountUnconfirmed);
+}
+
+} // namespace
+} // namespace revodivi::ui::testing
