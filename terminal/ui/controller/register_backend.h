@@ -20,6 +20,14 @@ public:
                     std::optional<QString> afterId) = 0;
     [[nodiscard]] virtual QCoro::Task<backend::BackendResult<std::optional<domain::Product>>>
     findProduct(backend::DeviceCredentials credentials, QString barcode) = 0;
+    /// Both none for the first page, else the last shown row's created_at and id.
+    [[nodiscard]] virtual QCoro::Task<backend::BackendResult<std::vector<backend::SaleHistoryRow>>>
+    listSales(backend::DeviceCredentials credentials, std::optional<QString> before,
+              std::optional<QString> beforeId) = 0;
+    [[nodiscard]] virtual QCoro::Task<backend::BackendResult<backend::RpcAnswer>>
+    reverseSale(backend::DeviceCredentials credentials, QString saleId, QString reason) = 0;
+    [[nodiscard]] virtual QCoro::Task<backend::BackendResult<backend::RpcAnswer>>
+    cancelSaleRequest(backend::DeviceCredentials credentials, QString idempotencyKey) = 0;
 };
 
 /// The register's procedures over the real backend client.
@@ -45,6 +53,20 @@ public:
     QCoro::Task<backend::BackendResult<std::optional<domain::Product>>>
     findProduct(backend::DeviceCredentials credentials, QString barcode) override {
         return m_client.findProduct(std::move(credentials), std::move(barcode));
+    }
+    QCoro::Task<backend::BackendResult<std::vector<backend::SaleHistoryRow>>>
+    listSales(backend::DeviceCredentials credentials, std::optional<QString> before,
+              std::optional<QString> beforeId) override {
+        return m_client.listSales(std::move(credentials), std::move(before), std::move(beforeId));
+    }
+    QCoro::Task<backend::BackendResult<backend::RpcAnswer>>
+    reverseSale(backend::DeviceCredentials credentials, QString saleId, QString reason) override {
+        return m_client.reverseRecordedSale(std::move(credentials), std::move(saleId),
+                                            std::move(reason));
+    }
+    QCoro::Task<backend::BackendResult<backend::RpcAnswer>>
+    cancelSaleRequest(backend::DeviceCredentials credentials, QString idempotencyKey) override {
+        return m_client.cancelSaleRequest(std::move(credentials), std::move(idempotencyKey));
     }
 
 private:

@@ -102,6 +102,21 @@ public:
     void removeLine(const std::string& productId);
     QCoro::Task<> checkout();
 
+    // The history and recovery sheet.
+    /// Opens history mode and loads its first page, or the next page.
+    QCoro::Task<> loadHistory(bool more);
+    void openRecovery();
+    /// Closes the sheet in either mode and forgets the chosen reversal.
+    void closeHistorySheet();
+    void chooseReversal(const backend::SaleHistoryRow& row);
+    /// At most 240 characters are kept.
+    void setReversalReason(const QString& typed);
+    QCoro::Task<> submitReversal();
+    QCoro::Task<> retrySavedSale(state::Json sale);
+    QCoro::Task<> cancelSavedSale(state::Json sale);
+    /// The reversal box's confirm button is enabled.
+    [[nodiscard]] bool canSubmitReversal() const;
+
     // Input from the views.
     /// The pairing code as typed: upper-cased, at most 14 characters.
     void setPairCode(const QString& typed);
@@ -119,6 +134,8 @@ public:
 
 signals:
     void changed(ui::RegisterFields fields);
+    /// A sale was chosen for reversal: its reason field takes the keyboard.
+    void reversalChosen();
     /// A manual item was added: the amount field takes the keyboard again.
     void manualItemAdded();
 

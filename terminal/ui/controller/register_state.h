@@ -95,7 +95,7 @@ struct RegisterState {
     std::vector<backend::SaleHistoryRow> historySales;
     bool historyLoading = false;
     bool historyHasMore = false;
-    std::optional<std::string> reversalTarget;
+    std::optional<backend::SaleHistoryRow> reversalTarget;
     std::string reversalReason;
 
     bool pointsSheetOpen = false;

@@ -111,6 +111,40 @@ public:
         co_return answer;
     }
 
+    QCoro::Task<backend::BackendResult<std::vector<backend::SaleHistoryRow>>>
+    listSales(backend::DeviceCredentials credentials, std::optional<QString> before,
+              std::optional<QString> beforeId) override {
+        (void)credentials;
+        historyCursors.emplace_back(before, beforeId);
+        if (!historyGates.empty()) {
+            const Gate gate = historyGates.front();
+            historyGates.pop_front();
+            co_await gate->future();
+        }
+        if (!historyPages.empty()) {
+            auto page = historyPages.front();
+            historyPages.pop_front();
+            co_return page;
+        }
+        co_return std::vector<backend::SaleHistoryRow>{};
+    }
+
+    QCoro::Task<backend::BackendResult<backend::RpcAnswer>>
+    reverseSale(backend::DeviceCredentials credentials, QString saleId, QString reason) override {
+        (void)credentials;
+        reversals.emplace_back(saleId, reason);
+        auto answer = reverseAnswer;
+        co_return answer;
+    }
+
+    QCoro::Task<backend::BackendResult<backend::RpcAnswer>>
+    cancelSaleRequest(backend::DeviceCredentials credentials, QString idempotencyKey) override {
+        (void)credentials;
+        cancelledKeys.push_back(idempotencyKey);
+        auto answer = cancelAnswer;
+        co_return answer;
+    }
+
     backend::BackendResult<backend::DeviceCredentials> pairAnswer =
         std::unexpected(backend::BackendError{.code = "P0001", .message = "Invalid pair code"});
     backend::BackendResult<domain::BootstrapData> bootstrapAnswer;
@@ -121,11 +155,19 @@ public:
     std::deque<Gate> bootstrapGates;
     std::deque<Gate> searchGates;
     std::deque<Gate> productGates;
+    std::deque<Gate> historyGates;
+    std::deque<backend::BackendResult<std::vector<backend::SaleHistoryRow>>> historyPages;
+    backend::BackendResult<backend::RpcAnswer> reverseAnswer = backend::RpcAnswer{};
+    backend::BackendResult<backend::RpcAnswer> cancelAnswer =
+        backend::RpcAnswer{state::Json{{"cancelled", true}}};
 
     std::vector<QString> pairCodes;
     std::vector<QString> searchQueries;
     std::vector<std::optional<QString>> searchAfter;
     std::vector<QString> productQueries;
+    std::vector<std::pair<std::optional<QString>, std::optional<QString>>> historyCursors;
+    std::vector<std::pair<QString, QString>> reversals;
+    std::vector<QString> cancelledKeys;
     int bootstrapCalls = 0;
 };
 
@@ -142,6 +184,10 @@ public:
             const Gate gate = checkGates.front();
             checkGates.pop_front();
             co_await gate->future();
+        }
+        if (failingChecks > 0) {
+            --failingChecks;
+            co_return std::unexpected(backend::BackendError{.code = "", .message = "timeout"});
         }
         const auto found = recorded.find(idempotencyKey);
         co_return found == recorded.end() ? std::optional<state::SaleResult>() : found->second;
@@ -178,6 +224,8 @@ public:
     int sends = 0;
     std::deque<Gate> checkGates;
     std::deque<Gate> sendGates;
+    /// Next checks time out.
+    int failingChecks = 0;
     /// What a recorded sale comes back as.
     state::SaleResult result{.status = "processed", .points = 9, .redeemed_points = 0};
     /// Next sends refused with these, nothing recorded.

@@ -1,0 +1,297 @@
+#include "terminal/state/queued_sale.h"
+#include "terminal/ui/controller/register_controller.h"
+#include "tests/support/qstring_print.h"
+#include "tests/terminal/ui/controller/sale_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace revodivi::ui::testing {
+namespace {
+
+backend::SaleHistoryRow recorded(int index) {
+    return {.id = "sale-" + std::to_string(index),
+            .created_at = "2026-12-15T10:" + std::to_string(10 + index % 50) + ":00Z",
+            .total_minor = 900,
+            .currency = "ILS",
+            .awarded_points = 9,
+            .redeemed_points = std::nullopt,
+            .reversed_at = std::nullopt};
+}
+
+std::vector<backend::SaleHistoryRow> page(int first, int count) {
+    std::vector<backend::SaleHistoryRow> rows;
+    for (int index = first; index < first + count; ++index)
+        rows.push_back(recorded(index));
+    return rows;
+}
+
+void load(RegisterHarness& harness, bool more) {
+    QCoro::Task<> loaded = harness.controller->loadHistory(more);
+    settle();
+}
+
+TEST(History, PagesFollowTheLastRowAndOnlyAFullPageOffersMore) {
+    RegisterHarness harness;
+    startPaired(harness);
+    harness.backend.historyPages = {page(0, 20), page(20, 19)};
+    load(harness, false);
+    EXPECT_TRUE(harness.state().historyOpen);
+    EXPECT_EQ(harness.state().historySales.size(), 20U);
+    EXPECT_TRUE(harness.state().historyHasMore);
+
+    load(harness, true);
+    ASSERT_EQ(harness.backend.historyCursors.size(), 2U);
+    EXPECT_EQ(harness.backend.historyCursors[0],
+              std::make_pair(std::optional<QString>(), std::optional<QString>()));
+    EXPECT_EQ(harness.backend.historyCursors[1].second, QStringLiteral("sale-19"));
+    EXPECT_EQ(harness.backend.historyCursors[1].first,
+              QString::fromStdString(recorded(19).created_at));
+    EXPECT_EQ(harness.state().historySales.size(), 39U);
+    EXPECT_FALSE(harness.state().historyHasMore);
+
+    // Opened again, the first page replaces everything.
+    harness.backend.historyPages = {page(0, 3)};
+    load(harness, false);
+    EXPECT_EQ(harness.state().historySales.size(), 3U);
+}
+
+TEST(History, OneLoadAtATimeAndAFailureKeepsTheRows) {
+    RegisterHarness harness;
+    startPaired(harness);
+    harness.backend.historyPages = {page(0, 20)};
+    load(harness, false);
+
+    const Gate held = closedGate();
+    harness.backend.historyGates.push_back(held);
+    harness.backend.historyPages = {std::unexpected(backend::BackendError{.message = "timeout"})};
+    QCoro::Task<> first = harness.controller->loadHistory(true);
+    QCoro::Task<> second = harness.controller->loadHistory(true);
+    settle();
+    EXPECT_EQ(harness.backend.historyCursors.size(), 2U);
+    EXPECT_FALSE(harness.controller->canInstall());
+    open(held);
+    settle();
+    EXPECT_EQ(harness.state().message, english(TextKey::historyFailed));
+    EXPECT_EQ(harness.state().historySales.size(), 20U);
+    EXPECT_TRUE(harness.state().historyOpen);
+    EXPECT_FALSE(harness.state().historyLoading);
+}
+
+TEST(History, NotOfflineNorUnpaired) {
+    RegisterHarness harness;
+    harness.reachability.setOnline(false);
+    startPaired(harness);
+    load(harness, false);
+    EXPECT_FALSE(harness.state().historyOpen);
+    EXPECT_TRUE(harness.backend.historyCursors.empty());
+}
+
+TEST(Reversal, NeedsThreeCharactersAndSendsTheReasonTrimmed) {
+    RegisterHarness harness;
+    startPaired(harness);
+    harness.backend.historyPages = {page(0, 2), page(0, 2)};
+    load(harness, false);
+    harness.controller->chooseReversal(harness.state().historySales.front());
+    EXPECT_FALSE(harness.controller->canInstall());
+
+    harness.controller->setReversalReason(QStringLiteral("  ab  "));
+    EXPECT_FALSE(harness.controller->canSubmitReversal());
+    harness.controller->setReversalReason(QStringLiteral("  abc  "));
+    EXPECT_TRUE(harness.controller->canSubmitReversal());
+    harness.controller->setReversalReason(QString(300, u'x'));
+    EXPECT_EQ(harness.state().reversalReason.size(), 240U);
+    harness.controller->setReversalReason(QStringLiteral("  refunded at the till "));
+
+    QCoro::Task<> submitted = harness.controller->submitReversal();
+    settle();
+    ASSERT_EQ(harness.backend.reversals.size(), 1U);
+    EXPECT_EQ(harness.backend.reversals.front(),
+              std::make_pair(QStringLiteral("sale-0"), QStringLiteral("refunded at the till")));
+    EXPECT_EQ(harness.state().message, english(TextKey::reversed));
+    EXPECT_EQ(harness.state().reversalTarget, std::nullopt);
+    EXPECT_EQ(harness.backend.historyCursors.size(), 2U); // the first page again
+    EXPECT_FALSE(harness.state().actionLock);
+}
+
+TEST(Reversal, AFailureKeepsTheTargetAndReasonForAnotherTry) {
+    RegisterHarness harness;
+    startPaired(harness);
+    harness.backend.historyPages = {page(0, 1)};
+    load(harness, false);
+    harness.controller->chooseReversal(harness.state().historySales.front());
+    harness.controller->setReversalReason(QStringLiteral("mistake"));
+    harness.backend.reverseAnswer =
+        std::unexpected(backend::BackendError{.code = "", .message = "timeout"});
+    QCoro::Task<> submitted = harness.controller->submitReversal();
+    settle();
+    EXPECT_EQ(harness.state().message, english(TextKey::reversalFailed));
+    ASSERT_TRUE(harness.state().reversalTarget);
+    EXPECT_EQ(harness.state().reversalTarget->id, "sale-0");
+    EXPECT_EQ(harness.state().reversalReason, "mistake");
+    EXPECT_FALSE(harness.state().actionLock);
+}
+
+/// A sale of the paired register sitting in the queue, optionally discounted.
+state::Json queuedSale(RegisterHarness& harness, std::int64_t discountMinor = 0,
+                       std::optional<std::string> reviewReason = std::nullopt) {
+    const domain::BasketLine line{corner().products.front(), 1};
+    auto sale = state::buildSaleRecord(
+        {line}, "VT-AB12CD", "ILS",
+        std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(1790000000000)),
+        harness.uuids);
+    sale->discountMinor = discountMinor;
+    sale->merchantId = "merchant-1";
+    sale->deviceId = "device-1";
+    if (reviewReason) {
+        sale->status = "needs_review";
+        sale->reviewReason = reviewReason;
+    }
+    return state::Json(*sale);
+}
+
+/// A register that starts offline with one sale queued and the recovery
+/// sheet open. Going online, the flush that follows cannot reach the backend,
+/// so the sale is still there for the cashier's retry.
+struct RecoveryDesk {
+    explicit RecoveryDesk(const state::Json& sale) {
+        harness.host.documents["queue"] = state::Json::array({sale}).dump();
+        harness.reachability.setOnline(false);
+        startPaired(harness);
+        harness.controller->openRecovery();
+    }
+
+    void goOnline() {
+        harness.saleBackend.failingChecks = 1;
+        harness.reachability.setOnline(true);
+        settle();
+    }
+
+    [[nodiscard]] const RegisterState& state() const { return harness.state(); }
+
+    RegisterHarness harness;
+};
+
+TEST(Recovery, OfflineTheQueueIsListedAndNothingCanBeRetriedOrCancelled) {
+    RegisterHarness scratch;
+    RecoveryDesk desk(queuedSale(scratch));
+    EXPECT_TRUE(desk.state().recoveryOpen);
+    EXPECT_EQ(desk.state().queueCount, 1);
+    QCoro::Task<> retried =
+        desk.harness.controller->retrySavedSale(desk.state().savedSales.front());
+    QCoro::Task<> cancelled =
+        desk.harness.controller->cancelSavedSale(desk.state().savedSales.front());
+    settle();
+    EXPECT_EQ(desk.harness.saleBackend.sends, 0);
+    EXPECT_TRUE(desk.harness.backend.cancelledKeys.empty());
+}
+
+struct RetryCase {
+    const char* name;
+    std::int64_t discount;
+    std::optional<backend::BackendError> refusal;
+    int lostAnswers;
+    QString message;
+    int queuedAfter;
+};
+
+class RecoveryRetry : public ::testing::TestWithParam<RetryCase> {};
+
+TEST_P(RecoveryRetry, TheOutcomeDecidesTheMessage) {
+    RegisterHarness scratch;
+    const state::Json sale = queuedSale(scratch, GetParam().discount);
+    RecoveryDesk desk(sale);
+    desk.goOnline();
+    if (GetParam().refusal)
+        desk.harness.saleBackend.refusals = {*GetParam().refusal};
+    desk.harness.saleBackend.lostAnswers = GetParam().lostAnswers;
+
+    QCoro::Task<> retried = desk.harness.controller->retrySavedSale(sale);
+    settle();
+    EXPECT_EQ(desk.state().message, GetParam().message);
+    EXPECT_EQ(desk.state().queueCount, GetParam().queuedAfter);
+    EXPECT_FALSE(desk.state().actionLock);
+    EXPECT_FALSE(desk.state().storageLocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecoveryRetry,
+    ::testing::Values(
+        RetryCase{"recorded", 0, std::nullopt, 0, english(TextKey::recovered), 0},
+        RetryCase{"answerLost", 0, std::nullopt, 1, english(TextKey::retryUnconfirmed), 1},
+        RetryCase{"discountRefused", 200,
+                  backend::BackendError{.code = "P0001", .message = "Insufficient points"}, 0,
+                  english(TextKey::discountBalanceError), 1},
+        RetryCase{"discountUnanswered", 200, backend::BackendError{.message = "timeout"}, 0,
+                  english(TextKey::discountUnconfirmed), 1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Recovery, ARetryThatCannotReachStorageSaysSoWithoutLockingIt) {
+    RegisterHarness scratch;
+    const state::Json sale = queuedSale(scratch);
+    RecoveryDesk desk(sale);
+    desk.goOnline();
+    desk.harness.host.failures["load_encrypted_queue"] = 5;
+    QCoro::Task<> retried = desk.harness.controller->retrySavedSale(sale);
+    settle();
+    EXPECT_EQ(desk.state().message, english(TextKey::storageFailed));
+    EXPECT_FALSE(desk.state().storageLocked);
+    EXPECT_FALSE(desk.state().actionLock);
+}
+
+struct CancelCase {
+    const char* name;
+    backend::BackendResult<backend::RpcAnswer> answer;
+    QString message;
+    int queuedAfter;
+};
+
+class RecoveryCancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(RecoveryCancel, TheBackendsAnswerDecidesAndOnlyAnObjectRemovesTheSale) {
+    RegisterHarness scratch;
+    const state::Json sale = queuedSale(scratch);
+    RecoveryDesk desk(sale);
+    desk.goOnline();
+    desk.harness.backend.cancelAnswer = GetParam().answer;
+
+    QCoro::Task<> cancelled = desk.harness.controller->cancelSavedSale(sale);
+    settle();
+    EXPECT_EQ(desk.harness.backend.cancelledKeys,
+              std::vector{QString::fromStdString(sale.at("idempotencyKey").get<std::string>())});
+    EXPECT_EQ(desk.state().message, GetParam().message);
+    EXPECT_EQ(desk.state().queueCount, GetParam().queuedAfter);
+    EXPECT_FALSE(desk.state().actionLock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecoveryCancel,
+    ::testing::Values(
+        CancelCase{"notRecorded", backend::RpcAnswer{state::Json{{"cancelled", true}}},
+                   english(TextKey::unsentCancelled), 0},
+        CancelCase{"alreadyRecorded", backend::RpcAnswer{state::Json{{"recorded", true}}},
+                   english(TextKey::alreadyRecorded), 0},
+        CancelCase{"nullAnswer", backend::RpcAnswer{state::Json(nullptr)},
+                   english(TextKey::retryUnconfirmed), 1},
+        CancelCase{"failed",
+                   backend::BackendResult<backend::RpcAnswer>(std::unexpected(backend::BackendError{
+                       .message = "timeout"})),
+                   english(TextKey::retryUnconfirmed), 1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Recovery, WhileAFlowHoldsTheLockTheSheetStaysOpen) {
+    RegisterHarness harness;
+    startPaired(harness);
+    harness.controller->openRecovery();
+    harness.controller->setActionLock(true);
+    harness.controller->closeHistorySheet();
+    EXPECT_TRUE(harness.state().recoveryOpen);
+    harness.controller->setActionLock(false);
+    harness.controller->closeHistorySheet();
+    EXPECT_FALSE(harness.state().recoveryOpen);
+}
+
+} // namespace
+} // namespace revodivi::ui::testing
