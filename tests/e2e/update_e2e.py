@@ -126,10 +126,18 @@ def changes_an_archive_byte(release):
     flip_byte(release.archive)
 
 
+def serves_the_archive_over_plain_http(release):
+    """An archive address off this machine without TLS (a documentation
+    network address, never reached: the terminal refuses it first)."""
+    (entry,) = release.manifest["platforms"].values()
+    entry["url"] = "http://192.0.2.10/updates/" + os.path.basename(release.archive)
+
+
 # (name, version packed, tamper)
 TAMPERING = [
     ("signature for another version", later_version(1), claims_a_later_version),
     ("changed archive byte", later_version(3), changes_an_archive_byte),
+    ("plain HTTP archive", later_version(6), serves_the_archive_over_plain_http),
 ]
 
 
@@ -151,6 +159,23 @@ def tampered_releases_end_in_the_error_while_sales_go_on(scene):
             app.wait_gone(UPDATE_ERROR, timeout=RELEASE_TIMEOUT)
         except Exception as error:
             raise AssertionError(f"{name}: {error}") from error
+
+
+def a_release_withdrawn_before_install_leaves_the_terminal_current(scene):
+    app = scene.app
+    version = later_version(7)
+    scene.desk.publish(scene.desk.package(version, NOT_INSTALLED))
+    app.wait_for(f"Revodivi update {version} is ready", timeout=RELEASE_TIMEOUT)
+    # Withdrawn by the publisher after the terminal downloaded it: the check
+    # made at install time finds no newer release and installs nothing.
+    scene.desk.serve_manifest_of(BUILT_VERSION)
+    app.press(INSTALL)
+    app.wait_gone(f"Revodivi update {version} is ready", timeout=RELEASE_TIMEOUT)
+    assert app.find(INSTALL, BUTTONS) is None
+    assert app.find(UPDATE_ERROR) is None, app.names()
+    assert app.process.poll() is None, "the terminal restarted"
+    with open(scene.executable, "rb") as file:
+        assert file.read() == scene.built_executable
 
 
 def announced_release_becomes_ready_without_a_click(scene):
@@ -196,6 +221,7 @@ def install_waits_while_an_offer_is_open(scene):
 CASES = [
     pairs_with_the_printed_code,
     tampered_releases_end_in_the_error_while_sales_go_on,
+    a_release_withdrawn_before_install_leaves_the_terminal_current,
     announced_release_becomes_ready_without_a_click,
     restart_and_update_brings_the_new_version,
     install_waits_while_an_offer_is_open,
