@@ -21,6 +21,7 @@ TerminalComposition::TerminalComposition(const CommandBridge& commands, EventBri
     , m_saleBackend(m_client)
     , m_queue(m_saleStore, m_saleBackend)
     , m_attempts(&m_bridge)
+    , m_offers(m_client)
     , m_drafts(&m_bridge)
     , m_catalogue(state::defaultLocalSettingsFile(),
                   [this] {
@@ -38,6 +39,7 @@ TerminalComposition::TerminalComposition(const CommandBridge& commands, EventBri
         .backend = m_registerBackend,
         .queue = m_queue,
         .attempts = m_attempts,
+        .offers = m_offers,
         .drafts = m_drafts,
         .catalogue = m_catalogue,
         .credentials = m_credentials,

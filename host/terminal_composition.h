@@ -13,6 +13,7 @@
 #include "terminal/state/credential_access.h"
 #include "terminal/state/draft_store.h"
 #include "terminal/state/offer_attempt_store.h"
+#include "terminal/state/offer_replay.h"
 #include "terminal/state/sale_queue.h"
 #include "terminal/state/terminal_sale_store.h"
 #include "terminal/ui/controller/locale_store.h"
@@ -66,6 +67,7 @@ private:
     state::ClientSaleBackend m_saleBackend;
     state::SaleQueue m_queue;
     state::OfferAttemptStore m_attempts;
+    state::ClientOfferBackend m_offers;
     state::DraftStore m_drafts;
     state::CatalogueCache m_catalogue;
     state::CredentialAccess m_credentials;

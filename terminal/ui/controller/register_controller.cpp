@@ -12,6 +12,7 @@
 #include "terminal/state/sale_queue.h"
 #include "terminal/ui/controller/demo_data.h"
 #include "terminal/ui/controller/locale_store.h"
+#include "terminal/ui/controller/offer_checkout_panel.h"
 #include "terminal/ui/controller/register_backend.h"
 #include "terminal/ui/controller/register_batch.h"
 #include "terminal/ui/controller/scanner_input_controller.h"
@@ -138,6 +139,11 @@ void RegisterController::react(RegisterFields fields) {
         restartCustomerLoop();
     if (fields & kDraftFields)
         core::launchDetached(saveDraft());
+    if (fields & (RegisterFields(RegisterField::offerCode) | RegisterField::credentials |
+                  RegisterField::catalogue))
+        syncOfferPanel();
+    if (m_offerPanel)
+        m_offerPanel->registerChanged(fields);
 }
 
 void RegisterController::applyLocale(Locale locale) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/repeating_timer.h"
+#include "terminal/state/offer_replay.h"
 #include "terminal/state/sale_queue.h"
 #include "terminal/ui/controller/connection_status.h"
 #include "terminal/ui/controller/register_field.h"
@@ -17,6 +18,7 @@
 
 namespace revodivi::ui {
 
+class OfferCheckoutPanel;
 class ScannerInputController;
 
 /// The single owner of the register's working state. Every screen is a view
@@ -36,6 +38,9 @@ public:
 
     [[nodiscard]] const RegisterState& state() const { return m_state; }
     [[nodiscard]] bool hostPresent() const { return m_services.host != nullptr; }
+    /// The open offer panel: while an offer code is set, the register is
+    /// paired and the store currency is known; null otherwise.
+    [[nodiscard]] OfferCheckoutPanel* offerPanel() const { return m_offerPanel; }
 
     // Derived values.
     [[nodiscard]] bool saleOpen() const;
@@ -136,6 +141,8 @@ signals:
     void changed(ui::RegisterFields fields);
     /// A sale was chosen for reversal: its reason field takes the keyboard.
     void reversalChosen();
+    /// The open offer panel's own state changed.
+    void offerPanelChanged();
     /// A manual item was added: the amount field takes the keyboard again.
     void manualItemAdded();
 
@@ -156,6 +163,12 @@ private:
     void onFocusGained();
     void lockStorage();
     void applyScannerStatus(ScannerStatus status);
+
+    // Offer panel hosting.
+    /// Opens or drops the panel to match the register's fields.
+    void syncOfferPanel();
+    void closeOfferPanel();
+    void completeOffer(const state::OfferResult& result, bool saleOnScreen);
 
     // Dispatch steps.
     void openOfferCode(const std::string& entry);
@@ -180,6 +193,8 @@ private:
     RegisterServices m_services;
     RegisterState m_state;
     std::unique_ptr<ScannerInputController> m_scanner;
+    /// A child of this controller; dropped with deleteLater when it closes.
+    OfferCheckoutPanel* m_offerPanel = nullptr;
 
     int m_batchDepth = 0;
     RegisterFields m_pending;

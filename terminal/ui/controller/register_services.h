@@ -23,6 +23,7 @@ class DraftStore;
 class HostBridge;
 class HostEvents;
 class OfferAttemptStore;
+class OfferBackend;
 class SaleQueue;
 } // namespace revodivi::state
 
@@ -43,6 +44,7 @@ struct RegisterServices {
     RegisterBackend& backend;
     state::SaleQueue& queue;
     state::OfferAttemptStore& attempts;
+    state::OfferBackend& offers;
     state::DraftStore& drafts;
     state::CatalogueCache& catalogue;
     state::CredentialAccess& credentials;

@@ -69,6 +69,7 @@ TEST(RegisterRestore, CredentialsStayLoadingUntilBothLoadsHaveAnswered) {
                               .backend = harness.backend,
                               .queue = heldQueue,
                               .attempts = harness.attempts,
+                              .offers = harness.offers,
                               .drafts = harness.drafts,
                               .catalogue = harness.catalogue,
                               .credentials = heldCredentials,

@@ -4,6 +4,7 @@
 #include "terminal/state/credential_access.h"
 #include "terminal/state/draft_store.h"
 #include "terminal/state/offer_attempt_store.h"
+#include "terminal/state/offer_replay.h"
 #include "terminal/state/sale_queue.h"
 #include "terminal/state/terminal_sale_store.h"
 #include "terminal/ui/controller/locale_store.h"
@@ -20,6 +21,7 @@
 #include <QPromise>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -236,6 +238,50 @@ public:
     std::vector<state::Json> sent;
 };
 
+/// The offer procedures, answered per procedure from scripts; a call can be
+/// held at a gate. Nothing recorded answers null to a result check.
+class FakeOfferBackend final : public state::OfferBackend {
+public:
+    using Answer = backend::BackendResult<state::OfferResult>;
+
+    QCoro::Task<Answer> callOfferProcedure(backend::DeviceCredentials credentials,
+                                           backend::OfferProcedure procedure,
+                                           state::Json parameters) override {
+        (void)credentials;
+        calls.emplace_back(procedure, parameters);
+        if (auto held = gates.find(procedure); held != gates.end() && !held->second.empty()) {
+            const Gate gate = held->second.front();
+            held->second.pop_front();
+            co_await gate->future();
+        }
+        auto& queued = answers[procedure];
+        if (!queued.empty()) {
+            Answer answer = queued.front();
+            queued.pop_front();
+            co_return answer;
+        }
+        if (const auto found = standing.find(procedure); found != standing.end()) {
+            Answer answer = found->second;
+            co_return answer;
+        }
+        Answer fallback = procedure == backend::OfferProcedure::GetResult
+                              ? Answer(state::OfferResult{state::Json(nullptr)})
+                              : Answer(state::OfferResult{state::Json{{"status", "confirmed"}}});
+        co_return fallback;
+    }
+
+    [[nodiscard]] int count(backend::OfferProcedure procedure) const {
+        return static_cast<int>(std::ranges::count(calls, procedure, &Call::first));
+    }
+
+    using Call = std::pair<backend::OfferProcedure, state::Json>;
+    std::vector<Call> calls;
+    /// Answered in turn, then `standing` answers every further call.
+    std::map<backend::OfferProcedure, std::deque<Answer>> answers;
+    std::map<backend::OfferProcedure, Answer> standing;
+    std::map<backend::OfferProcedure, std::deque<Gate>> gates;
+};
+
 class MemoryLocaleStore final : public LocaleStore {
 public:
     [[nodiscard]] std::optional<QString> read() const override { return stored; }
@@ -292,6 +338,7 @@ struct RegisterHarness {
                                   .backend = backend,
                                   .queue = queue,
                                   .attempts = attempts,
+                                  .offers = offers,
                                   .drafts = drafts,
                                   .catalogue = catalogue,
                                   .credentials = credentials,
@@ -321,6 +368,7 @@ struct RegisterHarness {
     CountingUuids uuids;
     FakeRegisterBackend backend;
     FakeSaleBackend saleBackend;
+    FakeOfferBackend offers;
     MemoryLocaleStore locale;
     state::TerminalSaleStore saleStore{&host};
     state::SaleQueue queue{saleStore, saleBackend};
