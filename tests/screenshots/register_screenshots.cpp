@@ -6,6 +6,7 @@
 
 #include "terminal/ui/look/application_look.h"
 #include "terminal/ui/look/motion.h"
+#include "terminal/ui/views/expanded_view.h"
 #include "terminal/ui/views/register_view.h"
 #include "terminal/updates/update_controller.h"
 #include "tests/support/fakes/fake_updater.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -34,6 +37,8 @@ struct Scene {
     /// Scripts the native updater; with it the window shows the update
     /// controller's state.
     std::function<void(revodivi::testing::FakeUpdater&)> updater;
+    /// Acts on the window once it is shown and laid out (scrolling, sheets).
+    std::function<void(RegisterHarness&, RegisterView&)> shown;
 };
 
 using revodivi::testing::FakeUpdater;
@@ -71,6 +76,100 @@ void paired(RegisterHarness& harness) {
 void stateOf(RegisterHarness& harness, WindowState state) {
     QCoro::Task<> switched = harness.controller->setWindowState(state);
     settle();
+}
+
+const QSize kNarrow{380, 680};
+
+/// The corner shop's catalogue with a few more products to scan.
+domain::BootstrapData grocer() {
+    domain::BootstrapData data = corner();
+    const auto product = [](const char* id, const char* barcode, const char* name,
+                            const char* nameAr, double price) {
+        return domain::Product{.id = id,
+                               .barcode = std::string(barcode),
+                               .name = name,
+                               .nameAr = nameAr,
+                               .priceMinor = price,
+                               .currency = "ILS"};
+    };
+    data.products.push_back(
+        product("p-2", "7290000000026", "Fresh milk 1L", "حليب طازج ١ لتر", 690));
+    data.products.push_back(product("p-3", "7290000000033", "Arabica coffee beans 1kg, dark roast",
+                                    "حبوب قهوة أرابيكا ١ كغ، تحميص داكن", 8990));
+    data.products.push_back(product("p-4", "7290000000040", "Hummus", "حمص", 1250));
+    return data;
+}
+
+domain::Customer rania(std::string id = "c-1") {
+    return {.id = std::move(id),
+            .code = "VT-4K7Q2M",
+            .name = "Rania Barakat",
+            .maskedPhone = "•••• 4821",
+            .balance = 12480,
+            .currency = "ILS",
+            .redemptionPoints = 100,
+            .redemptionValue = 500,
+            .minRedeem = 1,
+            .maxRedeem = 50,
+            .pendingRedemption = std::nullopt};
+}
+
+void scan(RegisterHarness& harness, const char* code) {
+    QCoro::waitFor(harness.controller->dispatchEntry(code, /*typed=*/false));
+    settle();
+}
+
+void typeEntry(RegisterHarness& harness, const char* entry) {
+    harness.controller->setLookup(QString::fromUtf8(entry));
+    QCoro::waitFor(harness.controller->dispatchEntry(entry, /*typed=*/true));
+    settle();
+}
+
+void pairedGrocer(RegisterHarness& harness) {
+    paired(harness);
+    harness.backend.bootstrapAnswer = grocer();
+}
+
+/// Several lines: two breads, milk, coffee, hummus and a manual item.
+void fillBasket(RegisterHarness& harness) {
+    for (const char* code :
+         {"7290000000019", "7290000000019", "7290000000026", "7290000000033", "7290000000040"})
+        scan(harness, code);
+    harness.controller->setManualPrice(QStringLiteral("15"));
+    harness.controller->addManualItem();
+    settle();
+}
+
+/// Rania found by her member code.
+void chooseRania(RegisterHarness& harness) {
+    harness.backend.searchAnswer = std::vector<domain::Customer>{rania()};
+    typeEntry(harness, "VT-4K7Q2M");
+}
+
+/// Brings a widget of the expanded register into view.
+void reveal(RegisterView& view, const char* objectName) {
+    auto* scroll = view.expanded()->findChild<QScrollArea*>(QStringLiteral("scrollRegion"));
+    auto* widget = view.expanded()->findChild<QWidget*>(QString::fromLatin1(objectName));
+    if (scroll && widget)
+        scroll->ensureWidgetVisible(widget, 0, 12);
+    settle();
+}
+
+/// Offline, a provisional customer and one sale queued, so the scanner
+/// strip shows its pending pill.
+void queuedOffline(RegisterHarness& harness, const char* scannerStatus) {
+    paired(harness);
+    harness.catalogue.writeCatalogueCache(pairedRegister(), grocer());
+    harness.reachability.setOnline(false);
+    harness.host.scannerStatus = scannerStatus;
+}
+
+void queueOneSale(RegisterHarness& harness) {
+    typeEntry(harness, "+972501234567");
+    scan(harness, "7290000000019");
+    QCoro::waitFor(harness.controller->checkout());
+    settle();
+    harness.controller->clearMessage();
 }
 
 std::vector<Scene> scenes() {
@@ -134,6 +233,94 @@ std::vector<Scene> scenes() {
          [](RegisterHarness& h) { stateOf(h, WindowState::Compact); }, true, release()},
         {"update-ready-edge", kEdgeTab, paired,
          [](RegisterHarness& h) { stateOf(h, WindowState::HiddenRight); }, true, release()},
+        {"sale-basket", kExpanded, pairedGrocer, fillBasket},
+        {"customer-results",
+         kExpanded,
+         pairedGrocer,
+         [](RegisterHarness& h) {
+             std::vector<domain::Customer> found;
+             const char* names[] = {"Rania Barakat", "Rami Haddad", "Rana Khoury", "Ramez Saleh"};
+             for (int index = 0; index < 20; ++index) {
+                 domain::Customer customer = rania("c-" + std::to_string(index));
+                 customer.name = names[index % 4];
+                 customer.maskedPhone = "•••• " + std::to_string(4821 + 37 * index);
+                 found.push_back(customer);
+             }
+             h.backend.searchAnswer = found;
+             typeEntry(h, "Ra");
+         },
+         true,
+         {},
+         [](RegisterHarness&, RegisterView& view) { reveal(view, "loadMore"); }},
+        {"customer-selected",
+         kExpanded,
+         pairedGrocer,
+         [](RegisterHarness& h) {
+             scan(h, "7290000000033");
+             scan(h, "7290000000040");
+             chooseRania(h);
+             h.controller->setDiscountInput(QStringLiteral("5"));
+             settle();
+         },
+         true,
+         {},
+         [](RegisterHarness&, RegisterView& view) { reveal(view, "redemptionControls"); }},
+        {"customer-provisional",
+         kExpanded,
+         [](RegisterHarness& h) {
+             paired(h);
+             h.catalogue.writeCatalogueCache(pairedRegister(), grocer());
+             h.reachability.setOnline(false);
+         },
+         [](RegisterHarness& h) {
+             scan(h, "7290000000019");
+             typeEntry(h, "+972501234567");
+         },
+         true,
+         {},
+         [](RegisterHarness&, RegisterView& view) { reveal(view, "customerCard"); }},
+        {"manual-narrow", kNarrow, pairedGrocer,
+         [](RegisterHarness& h) {
+             h.controller->setManualName(QStringLiteral("Gift wrap"));
+             h.controller->setManualPrice(QStringLiteral("0"));
+             h.controller->addManualItem();
+             settle();
+         }},
+        {"points-sheet",
+         kExpanded,
+         pairedGrocer,
+         [](RegisterHarness& h) {
+             fillBasket(h);
+             chooseRania(h);
+         },
+         true,
+         {},
+         [](RegisterHarness& h, RegisterView&) {
+             h.controller->setPointsSheetOpen(true);
+             settle();
+         }},
+        {"alert-discount",
+         kExpanded,
+         pairedGrocer,
+         [](RegisterHarness& h) {
+             scan(h, "7290000000019");
+             chooseRania(h);
+             h.controller->setDiscountInput(QStringLiteral("20"));
+             settle();
+         },
+         true,
+         {},
+         [](RegisterHarness&, RegisterView& view) { reveal(view, "redemptionControls"); }},
+        {"scanner-permission", kExpanded,
+         [](RegisterHarness& h) { queuedOffline(h, "permission_required"); }, queueOneSale},
+        {"scanner-restart", kExpanded,
+         [](RegisterHarness& h) { queuedOffline(h, "restart_required"); },
+         [](RegisterHarness& h) {
+             queueOneSale(h);
+             scan(h, "7290000000026");
+         }},
+        {"scanner-unavailable", kExpanded,
+         [](RegisterHarness& h) { queuedOffline(h, "unavailable"); }, queueOneSale},
     };
 }
 
@@ -149,6 +336,7 @@ bool draw(const Scene& scene, Locale locale, const QDir& output) {
                                   .backend = harness.backend,
                                   .queue = harness.queue,
                                   .attempts = harness.attempts,
+                                  .offers = harness.offers,
                                   .drafts = harness.drafts,
                                   .catalogue = harness.catalogue,
                                   .credentials = harness.credentials,
@@ -198,6 +386,10 @@ bool draw(const Scene& scene, Locale locale, const QDir& output) {
     desk.setFixedSize(scene.window + QSize(32, 32));
     desk.show();
     settle();
+    if (scene.shown) {
+        scene.shown(harness, *view);
+        settle();
+    }
     const QString file = output.filePath(
         QStringLiteral("%1-%2.png")
             .arg(QString::fromLatin1(scene.name), QString::fromLatin1(localeWord(locale))));

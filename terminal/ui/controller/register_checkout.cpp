@@ -60,6 +60,19 @@ bool RegisterController::canFind() const {
     return !m_state.lookupBusy() && QString::fromStdString(m_state.lookup).trimmed().size() >= 3;
 }
 
+bool RegisterController::canEditDiscount() const {
+    const auto& customer = m_state.customer;
+    return m_state.online && !m_state.useReserved && customer && m_state.currency &&
+           !customer->pendingRedemption && customer->currency == *m_state.currency;
+}
+
+bool RegisterController::canUseReserved() const {
+    const auto& customer = m_state.customer;
+    return m_state.online && customer && m_state.currency &&
+           customer->currency == *m_state.currency && customer->pendingRedemption &&
+           customer->pendingRedemption->currency == *m_state.currency;
+}
+
 // ---------------------------------------------------------------------------
 // Basket
 

@@ -62,6 +62,11 @@ public:
     [[nodiscard]] bool canAddManualItem() const;
     /// The look-up's find button is enabled.
     [[nodiscard]] bool canFind() const;
+    /// The points discount field takes typing: online, for a customer in the
+    /// store currency without a reserved reward, while it is not in use.
+    [[nodiscard]] bool canEditDiscount() const;
+    /// The reserved-reward tick box can be changed.
+    [[nodiscard]] bool canUseReserved() const;
     /// The scanner strip's button is enabled.
     [[nodiscard]] bool canRequestScanner() const;
 

@@ -188,6 +188,9 @@ QLabel[class~="strip-subtitle"] {
     font-size: 11px;
     font-weight: 700;
 }
+[class~="scanner-strip"] QLabel:disabled {
+    color: @disabledText@;
+}
 [class~="scanner-strip"] [class~="pill"] {
     border-color: @warningBorder@;
     color: @warningText@;
@@ -345,6 +348,156 @@ QLineEdit[class~="code-field"] {
     qproperty-alignment: AlignCenter;
 }
 
+[class~="section-card"] {
+    border: 1px solid @border@;
+    border-radius: 14px;
+    background: @card@;
+}
+[class~="empty-state"] {
+    border: 1px dashed @border@;
+    border-radius: 12px;
+}
+[class~="sale-row"] {
+    border: none;
+    border-top: 1px solid @border@;
+}
+[class~="sale-row"][first="true"] {
+    border-top: none;
+}
+QLabel[class~="row-name"] {
+    font-size: 13px;
+    font-weight: 600;
+}
+QGroupBox[class~="quantity-control"] {
+    margin: 0;
+    padding: 0;
+    border: 1px solid @border@;
+    border-radius: 9px;
+    background: @card@;
+}
+QLabel[class~="quantity-text"] {
+    min-width: 22px;
+    font-size: 12px;
+    font-weight: 700;
+}
+QAbstractButton[class~="step-button"],
+QAbstractButton[class~="remove-button"] {
+    min-width: 22px;
+    max-width: 22px;
+    min-height: 22px;
+    max-height: 22px;
+    padding: 0;
+    border: none;
+    border-radius: 7px;
+    background: transparent;
+    qproperty-iconSize: 12px 12px;
+}
+QAbstractButton[class~="remove-button"] {
+    min-width: 24px;
+    max-width: 24px;
+    min-height: 24px;
+    max-height: 24px;
+    qproperty-iconSize: 14px 14px;
+}
+QAbstractButton[class~="step-button"]:hover,
+QAbstractButton[class~="step-button"]:focus,
+QAbstractButton[class~="remove-button"]:hover,
+QAbstractButton[class~="remove-button"]:focus {
+    background: @hover@;
+}
+QAbstractButton[class~="field-button"] {
+    min-height: 33px;
+    border-radius: 11px;
+}
+QAbstractButton[class~="candidate-button"] {
+    min-height: 34px;
+    padding: 0;
+    border: 1px solid @border@;
+    border-radius: 10px;
+    background: @card@;
+}
+QAbstractButton[class~="candidate-button"]:hover,
+QAbstractButton[class~="candidate-button"]:focus {
+    background: @softBrand@;
+    border-color: @errorBorder@;
+}
+QAbstractButton[class~="points-row"] {
+    min-height: 30px;
+    padding: 0;
+    border: none;
+    border-radius: 10px;
+    background: @softBrand@;
+    color: @body@;
+}
+QAbstractButton[class~="points-row"]:hover,
+QAbstractButton[class~="points-row"]:focus {
+    background: @errorGround@;
+}
+[class~="points-row"] QLabel {
+    font-size: 12px;
+    font-weight: 600;
+}
+[class~="points-row"] QLabel[class~="points-value"] {
+    color: @brand@;
+    font-weight: 700;
+}
+QLineEdit[class~="card-field"][invalid="true"] {
+    border-color: @errorText@;
+    background: @errorGround@;
+}
+QCheckBox[class~="tick-box"] {
+    spacing: 7px;
+    font-size: 12px;
+    font-weight: 600;
+}
+QLabel[class~="small"] {
+    font-size: 12px;
+}
+QLabel[class~="deduction"] {
+    color: @connectedText@;
+    font-size: 12px;
+    font-weight: 700;
+}
+QLabel[class~="avatar"] {
+    min-width: 34px;
+    max-width: 34px;
+    min-height: 34px;
+    max-height: 34px;
+    border-radius: 17px;
+    background: @softBrand@;
+}
+QLabel[class~="total-label"] {
+    color: @muted@;
+    font-size: 13px;
+    font-weight: 600;
+}
+QLabel[class~="total-value"] {
+    font-size: 18px;
+    font-weight: 800;
+}
+[class~="sheet-handle"] {
+    min-width: 36px;
+    max-width: 36px;
+    min-height: 4px;
+    max-height: 4px;
+    border-radius: 2px;
+    background: rgba(23, 21, 26, 38);
+}
+QLabel[class~="points-badge"] {
+    min-height: 28px;
+    padding: 0 14px;
+    border-radius: 13px;
+    background: @softBrand@;
+    color: @brand@;
+    font-size: 17px;
+    font-weight: 800;
+}
+[class~="info-card"] {
+    border: 1px solid @border@;
+    border-radius: 12px;
+    background: @neutralGround@;
+}
+
 QToolTip {
     padding: 4px 7px;
     border: none;
@@ -378,7 +531,7 @@ QString cssColour(QColor colour) {
 }
 
 QString withColours(QString rules) {
-    const std::array<std::pair<const char*, QColor>, 23> colours{{
+    const std::array<std::pair<const char*, QColor>, 24> colours{{
         {"brand", kBrand},
         {"brandDark", kBrandDark},
         {"brandLight", kBrandLight},
@@ -402,6 +555,7 @@ QString withColours(QString rules) {
         {"messageErrorBorder", kMessageErrorBorder},
         {"messageStatusText", kMessageStatusText},
         {"messageStatusGround", kMessageStatusGround},
+        {"connectedText", kConnectedText},
     }};
     for (const auto& [name, colour] : colours)
         rules.replace(QStringLiteral("@%1@").arg(QLatin1String(name)), cssColour(colour));

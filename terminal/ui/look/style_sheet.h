@@ -25,6 +25,15 @@ namespace revodivi::ui::look {
 //     strip-action      the connection strip's button, at most 92 wide.
 //     close-button      22 x 22 flat cross (the message line).
 //     edge-tab          the edge tab: the whole window is this button.
+//     field-button      with secondary-button: as tall as a card-field.
+//     step-button       22 x 22 flat (a basket row's - and +).
+//     remove-button     24 x 24 flat (a basket row's bin).
+//     candidate-button  a search result: white bordered row; lay its
+//                       labels out inside it.
+//     points-row        the footer's points row: soft brand, labels inside
+//                       (points-value for the brand-coloured figure).
+//   QCheckBox
+//     tick-box          small bold label (the reserved reward).
 //   Boxes (use QFrame so that padding and borders apply)
 //     strip             the connection strip; with `tone`.
 //     scanner-strip     at least 27 high, amber.
@@ -39,6 +48,13 @@ namespace revodivi::ui::look {
 //     divider           1 px vertical rule; rule: 1 px horizontal rule.
 //     sheet             a sheet's white surface (SheetOverlay sets it).
 //     header            48 high.
+//     section-card      white bordered box, radius 14 (customer card).
+//     empty-state       dashed box (an empty basket).
+//     sale-row          a basket row: a rule above, none when the
+//                       `first` property is "true".
+//     quantity-control  a QGroupBox without title: the bordered stepper.
+//     sheet-handle      36 x 4 grey bar at the top of a sheet.
+//     info-card         grey bordered box inside a sheet.
 //     scroll-region     a QScrollArea without frame or background.
 //   Text (QLabel)
 //     heading           the pairing title.
@@ -51,10 +67,18 @@ namespace revodivi::ui::look {
 //     reachability      with `tone` (connected: green, warning: amber).
 //     live-word         the compact bar's word under the dot; with `tone`.
 //     alert-line        red line under the footer.
+//     small             12 px (with muted: secondary lines).
+//     row-name          a basket row's or a search result's name.
+//     quantity-text     a stepper's number.
+//     deduction         green bold line (what a points discount takes).
+//     avatar            34 x 34 soft brand circle for an icon.
+//     total-label, total-value   the footer's total.
+//     points-badge      large brand figure on soft brand (points sheet).
 //   Fields (QLineEdit)
 //     card-field        the white rounded field.
 //     code-field        with card-field: the pairing code, large and
 //                       centred; spacing from pairCodeFont().
+//     The `invalid` property "true" marks a card-field refused.
 //
 // `tone`: connected, warning, error or neutral (setStyleTone), read by
 // strip, reachability and live-word.

@@ -5,6 +5,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace revodivi::ui {
 
@@ -13,14 +14,18 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    // The whole text when there is room; the layout may give less.
-    const int full = fontMetrics().horizontalAdvance(text()) + contentsMargins().left() +
-                     contentsMargins().right();
+    // The whole text when there is room; the layout may give less. Rounded
+    // up: eliding measures the fractional width, and a pixel short cuts.
+    const int full = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) +
+                     contentsMargins().left() + contentsMargins().right();
     return {std::min(full, maximumWidth()), QLabel::sizeHint().height()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // The painter starts in the application's direction; a label set to
+    // its own (a phone number in Arabic) reads in that one.
+    painter.setLayoutDirection(layoutDirection());
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);

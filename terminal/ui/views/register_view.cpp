@@ -9,6 +9,7 @@
 #include "terminal/ui/views/expanded_view.h"
 #include "terminal/ui/views/header_bar.h"
 #include "terminal/ui/views/pairing_view.h"
+#include "terminal/ui/views/sale_views.h"
 #include "terminal/updates/update_banner.h"
 #include "terminal/updates/update_controller.h"
 #include "terminal/updates/update_texts.h"
@@ -44,6 +45,7 @@ RegisterView::RegisterView(RegisterController& controller, QWidget* parent)
 
     m_pairing = new PairingView(controller);
     m_expanded = new ExpandedView(controller);
+    m_sale = new SaleViews(controller, *m_expanded);
     m_compact = new CompactBar(controller);
     m_edgeTab = new EdgeTab(controller, this);
     m_pairingCard = card(this, look::kExpandedCard, m_pairing);

@@ -21,6 +21,7 @@ class EdgeTab;
 class ExpandedView;
 class PairingView;
 class RegisterController;
+class SaleViews;
 namespace look {
 class CardFrame;
 } // namespace look
@@ -38,6 +39,7 @@ public:
     [[nodiscard]] ExpandedView* expanded() const { return m_expanded; }
     [[nodiscard]] CompactBar* compact() const { return m_compact; }
     [[nodiscard]] EdgeTab* edgeTab() const { return m_edgeTab; }
+    [[nodiscard]] SaleViews* sale() const { return m_sale; }
 
     /// Shows the update controller's state in every layout (the banners,
     /// the compact bar's ready button, the edge tab's dot) and wires the
@@ -57,6 +59,7 @@ private:
     ExpandedView* m_expanded = nullptr;
     CompactBar* m_compact = nullptr;
     EdgeTab* m_edgeTab = nullptr;
+    SaleViews* m_sale = nullptr;
     updates::UpdateController* m_updates = nullptr;
     std::vector<QWidget*> m_banners;
     Layout m_layout = Layout::Restoring;

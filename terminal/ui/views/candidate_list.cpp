@@ -1,0 +1,99 @@
+#include "terminal/ui/views/candidate_list.h"
+
+#include "core/detached_task.h"
+#include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/views/elided_label.h"
+#include "terminal/ui/views/view_support.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace revodivi::ui {
+
+namespace {
+
+constexpr RegisterFields kListFields =
+    RegisterFields(RegisterField::candidates) | RegisterField::locale | RegisterField::lookupBusy;
+
+} // namespace
+
+CandidateList::CandidateList(RegisterController& controller, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(controller) {
+    setObjectName(QStringLiteral("candidateList"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    m_buttons = new QVBoxLayout();
+    m_buttons->setSpacing(5);
+    column->addLayout(m_buttons);
+    m_loadMore = new QPushButton(this);
+    m_loadMore->setObjectName(QStringLiteral("loadMore"));
+    look::setStyleClass(m_loadMore, "link-button");
+    m_loadMore->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_loadMore, 0, Qt::AlignHCenter);
+    connect(m_loadMore, &QPushButton::clicked, this,
+            [this] { core::launchDetached(m_controller.loadMoreCustomers()); });
+    redraw(kListFields);
+}
+
+QPushButton* CandidateList::candidateButton(std::size_t index) {
+    while (m_candidates.size() <= index) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("candidate"));
+        look::setStyleClass(button, "candidate-button");
+        button->setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(button);
+        row->setContentsMargins(10, 0, 10, 0);
+        row->setSpacing(8);
+        auto* name = new ElidedLabel(button);
+        name->setObjectName(QStringLiteral("candidateName"));
+        look::setStyleClass(name, "row-name");
+        auto* phone = new QLabel(button);
+        phone->setObjectName(QStringLiteral("candidatePhone"));
+        look::setStyleClass(phone, "muted");
+        for (QLabel* label : {static_cast<QLabel*>(name), phone})
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(name, 1);
+        row->addWidget(phone);
+        const std::size_t position = m_candidates.size();
+        connect(button, &QPushButton::clicked, this, [this, position] {
+            const auto& candidates = m_controller.state().candidates;
+            if (position < candidates.size())
+                m_controller.selectCustomer(domain::Customer(candidates[position]));
+        });
+        m_buttons->addWidget(button);
+        m_candidates.push_back(button);
+    }
+    return m_candidates[index];
+}
+
+void CandidateList::redraw(RegisterFields fields) {
+    if (!(fields & kListFields))
+        return;
+    const RegisterState& state = m_controller.state();
+    if (fields & RegisterField::candidates) {
+        const auto& candidates = state.candidates;
+        for (std::size_t index = 0; index < candidates.size(); ++index) {
+            QPushButton* button = candidateButton(index);
+            const QString name = QString::fromStdString(candidates[index].name);
+            const QString phone = QString::fromStdString(candidates[index].maskedPhone);
+            button->findChild<QLabel*>(QStringLiteral("candidateName"))->setText(name);
+            button->findChild<QLabel*>(QStringLiteral("candidatePhone"))->setText(phone);
+            button->setAccessibleName(phone.isEmpty() ? name : name + u' ' + phone);
+            button->show();
+        }
+        for (std::size_t index = candidates.size(); index < m_candidates.size(); ++index)
+            m_candidates[index]->hide();
+        setVisible(!candidates.empty());
+    }
+    if (fields & RegisterField::locale)
+        setButtonText(m_loadMore, text(state.locale, TextKey::loadMore));
+    m_loadMore->setVisible(state.hasMoreCandidates);
+    m_loadMore->setEnabled(!state.lookupBusy());
+}
+
+} // namespace revodivi::ui

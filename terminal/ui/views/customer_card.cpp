@@ -1,0 +1,210 @@
+#include "terminal/ui/views/customer_card.h"
+
+#include "core/detached_task.h"
+#include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/spinner.h"
+#include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/locale_format.h"
+#include "terminal/ui/views/candidate_list.h"
+#include "terminal/ui/views/elided_label.h"
+#include "terminal/ui/views/redemption_controls.h"
+#include "terminal/ui/views/sale_view_support.h"
+#include "terminal/ui/views/section_title.h"
+#include "terminal/ui/views/view_support.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace revodivi::ui {
+
+namespace {
+
+constexpr QSize kAvatarIconSize{17, 17};
+constexpr QSize kBadgeSize{15, 15};
+
+constexpr RegisterFields kCardFields = RegisterFields(RegisterField::locale) |
+                                       RegisterField::customer | RegisterField::lookup |
+                                       RegisterField::lookupBusy;
+
+} // namespace
+
+CustomerCard::CustomerCard(RegisterController& controller, QWidget* parent)
+    : QFrame(parent)
+    , m_controller(controller) {
+    setObjectName(QStringLiteral("customerCard"));
+    look::setStyleClass(this, "section-card");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->setSpacing(8);
+
+    auto* titleRow = new QHBoxLayout();
+    m_title = new SectionTitle(this);
+    m_title->setObjectName(QStringLiteral("customerTitle"));
+    titleRow->addWidget(m_title, 1);
+    m_clear = new QPushButton(this);
+    m_clear->setObjectName(QStringLiteral("clearCustomer"));
+    look::setStyleClass(m_clear, "link-button");
+    m_clear->setCursor(Qt::PointingHandCursor);
+    titleRow->addWidget(m_clear);
+    column->addLayout(titleRow);
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearCustomer(); });
+
+    column->addWidget(buildSelected());
+    column->addWidget(buildLookup());
+    redraw(kCardFields);
+}
+
+QWidget* CustomerCard::buildSelected() {
+    m_selected = new QWidget(this);
+    m_selected->setObjectName(QStringLiteral("selectedCustomer"));
+    auto* column = new QVBoxLayout(m_selected);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* who = new QHBoxLayout();
+    who->setSpacing(10);
+    auto* avatar = new QLabel(m_selected);
+    avatar->setObjectName(QStringLiteral("customerAvatar"));
+    look::setStyleClass(avatar, "avatar");
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setPixmap(
+        look::iconPixmap(look::IconName::User, look::kBrand, kAvatarIconSize, devicePixelRatioF()));
+    who->addWidget(avatar, 0, Qt::AlignTop);
+
+    auto* lines = new QVBoxLayout();
+    lines->setSpacing(1);
+    auto* nameRow = new QHBoxLayout();
+    nameRow->setSpacing(5);
+    m_name = new ElidedLabel(m_selected);
+    m_name->setObjectName(QStringLiteral("customerName"));
+    look::setStyleClass(m_name, "value");
+    m_badge = new QLabel(m_selected);
+    m_badge->setObjectName(QStringLiteral("verifiedBadge"));
+    m_badge->setFixedSize(kBadgeSize);
+    m_badge->setPixmap(look::iconPixmap(look::IconName::BadgeCheck, look::kConnectedDot, kBadgeSize,
+                                        devicePixelRatioF()));
+    nameRow->addWidget(m_name);
+    nameRow->addWidget(m_badge, 0, Qt::AlignVCenter);
+    nameRow->addStretch(1);
+    lines->addLayout(nameRow);
+    m_reference = new ElidedLabel(m_selected);
+    m_reference->setObjectName(QStringLiteral("customerReference"));
+    look::setStyleClass(m_reference, "muted small");
+    // A phone number or member code reads left to right in both languages.
+    m_reference->setLayoutDirection(Qt::LeftToRight);
+    lines->addWidget(m_reference);
+    m_balance = new QLabel(m_selected);
+    m_balance->setObjectName(QStringLiteral("customerBalance"));
+    look::setStyleClass(m_balance, "muted small");
+    m_balance->setWordWrap(true);
+    lines->addWidget(m_balance);
+    who->addLayout(lines, 1);
+    column->addLayout(who);
+
+    m_redemption = new RedemptionControls(m_controller, m_selected);
+    column->addWidget(m_redemption);
+    return m_selected;
+}
+
+QWidget* CustomerCard::buildLookup() {
+    m_lookupBox = new QWidget(this);
+    m_lookupBox->setObjectName(QStringLiteral("customerLookup"));
+    auto* column = new QVBoxLayout(m_lookupBox);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(7);
+
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(7);
+    m_lookup = new QLineEdit(m_lookupBox);
+    m_lookup->setObjectName(QStringLiteral("customerLookupField"));
+    look::setStyleClass(m_lookup, "card-field");
+    m_lookup->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    row->addWidget(m_lookup, 1);
+    m_find = new QPushButton(m_lookupBox);
+    m_find->setObjectName(QStringLiteral("find"));
+    look::setStyleClass(m_find, "secondary-button field-button");
+    m_find->setCursor(Qt::PointingHandCursor);
+    auto* findLayout = new QHBoxLayout(m_find);
+    findLayout->setContentsMargins(0, 0, 0, 0);
+    m_findSpinner = new look::Spinner(m_find, 14);
+    m_findSpinner->setColor(look::kBrand);
+    m_findSpinner->hide();
+    findLayout->addWidget(m_findSpinner, 0, Qt::AlignCenter);
+    row->addWidget(m_find);
+    column->addLayout(row);
+
+    m_candidates = new CandidateList(m_controller, m_lookupBox);
+    column->addWidget(m_candidates);
+
+    const auto dispatchLookup = [this] {
+        std::string entry = m_controller.state().lookup;
+        core::launchDetached(m_controller.dispatchEntry(std::move(entry), /*typed=*/true));
+    };
+    connect(m_lookup, &QLineEdit::textEdited, this,
+            [this](const QString& typed) { m_controller.setLookup(typed); });
+    // Enter dispatches whatever was typed; the button waits for three
+    // characters.
+    connect(m_lookup, &QLineEdit::returnPressed, this, dispatchLookup);
+    connect(m_find, &QPushButton::clicked, this, dispatchLookup);
+    return m_lookupBox;
+}
+
+void CustomerCard::redraw(RegisterFields fields) {
+    m_candidates->redraw(fields);
+    m_redemption->redraw(fields);
+    if (!(fields & kCardFields))
+        return;
+    const RegisterState& state = m_controller.state();
+    const Locale locale = state.locale;
+    const auto& customer = state.customer;
+
+    if (fields & RegisterField::locale) {
+        m_title->setTitle(locale, text(locale, TextKey::customer));
+        m_reference->setAlignment(Qt::AlignVCenter |
+                                  (locale == Locale::Ar ? Qt::AlignRight | Qt::AlignAbsolute
+                                                        : Qt::AlignLeft | Qt::AlignAbsolute));
+        setButtonText(m_clear, text(locale, TextKey::clear));
+        const QString placeholder = text(locale, TextKey::customerPlaceholder);
+        m_lookup->setPlaceholderText(placeholder);
+        m_lookup->setAccessibleName(placeholder);
+        const QString find = text(locale, TextKey::find);
+        m_find->setAccessibleName(find);
+        m_findSpinner->setAccessibleName(find);
+        // Wide enough for the label, so the busy spinner does not narrow it.
+        m_find->setText(find);
+        m_find->setMinimumWidth(m_find->sizeHint().width());
+    }
+    if (fields & (RegisterFields(RegisterField::locale) | RegisterField::customer)) {
+        m_clear->setVisible(customer.has_value());
+        m_selected->setVisible(customer.has_value());
+        m_lookupBox->setVisible(!customer.has_value());
+        if (customer) {
+            setLabelText(m_name, QString::fromStdString(customer->name));
+            m_badge->setVisible(!customer->id.empty());
+            const std::string& reference =
+                customer->maskedPhone.empty() ? customer->code : customer->maskedPhone;
+            setLabelText(m_reference, QString::fromStdString(reference));
+            const auto balance = domain::toSafeInteger(customer->balance);
+            const QString amount = balance ? formatNumber(locale, *balance) : QStringLiteral("—");
+            setLabelText(m_balance, text(locale, TextKey::balance) + QStringLiteral(": ") + amount +
+                                        u' ' + text(locale, TextKey::points));
+            m_redemption->setVisible(!customer->id.empty());
+        }
+    }
+    if (fields & RegisterField::lookup)
+        syncFieldText(m_lookup, state.lookup);
+    if (fields & (RegisterFields(RegisterField::locale) | RegisterField::lookup |
+                  RegisterField::lookupBusy)) {
+        const bool busy = state.lookupBusy();
+        m_find->setText(busy ? QString() : text(locale, TextKey::find));
+        m_findSpinner->setVisible(busy);
+        m_find->setEnabled(m_controller.canFind());
+    }
+}
+
+} // namespace revodivi::ui

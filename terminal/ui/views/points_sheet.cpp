@@ -1,0 +1,151 @@
+#include "terminal/ui/views/points_sheet.h"
+
+#include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/button_shadow.h"
+#include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/locale_format.h"
+#include "terminal/ui/views/sale_view_support.h"
+#include "terminal/ui/views/view_support.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace revodivi::ui {
+
+namespace {
+
+constexpr int kParagraphWidth = 270;
+
+/// The badge reads the award; the rest reads the rule.
+constexpr RegisterFields kSheetFields = kSaleFigureFields | RegisterField::pointsSheet;
+
+QLabel* paragraph(QWidget* parent, const char* objectName, const char* styleClass) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    look::setStyleClass(label, styleClass);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    // A wrapping label takes the width it is given, not its maximum: fix it.
+    label->setFixedWidth(kParagraphWidth);
+    return label;
+}
+
+QHBoxLayout* centred(QWidget* widget) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(widget);
+    row->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+QString plainNumber(double value) {
+    if (!std::isfinite(value))
+        return QStringLiteral("—");
+    // Fifteen significant digits: what a decimal written by a person holds.
+    return QLocale::c().toString(value, 'g', 15);
+}
+
+PointsSheet::PointsSheet(RegisterController& controller, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(controller) {
+    setObjectName(QStringLiteral("pointsSheet"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(10);
+
+    auto* top = new QHBoxLayout();
+    top->addSpacing(29); // the close button's width, so the handle sits in the middle
+    top->addStretch(1);
+    auto* handle = new QFrame(this);
+    handle->setObjectName(QStringLiteral("sheetHandle"));
+    look::setStyleClass(handle, "sheet-handle");
+    top->addWidget(handle, 0, Qt::AlignTop);
+    top->addStretch(1);
+    m_closeIcon = new QToolButton(this);
+    m_closeIcon->setObjectName(QStringLiteral("pointsSheetCloseIcon"));
+    look::setStyleClass(m_closeIcon, "icon-button");
+    m_closeIcon->setIcon(look::icon(look::IconName::Close, look::kMutedText));
+    m_closeIcon->setCursor(Qt::PointingHandCursor);
+    top->addWidget(m_closeIcon);
+    column->addLayout(top);
+
+    m_badge = new QLabel(this);
+    m_badge->setObjectName(QStringLiteral("pointsBadge"));
+    look::setStyleClass(m_badge, "points-badge");
+    m_badge->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_badge, 0, Qt::AlignHCenter);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("pointsSheetTitle"));
+    look::setStyleClass(m_title, "sheet-title");
+    m_title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_title);
+    m_rate = paragraph(this, "pointsRate", "paragraph");
+    column->addLayout(centred(m_rate));
+
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("ruleCard"));
+    look::setStyleClass(card, "info-card");
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(12, 9, 12, 10);
+    cardColumn->setSpacing(3);
+    m_version = new QLabel(card);
+    m_version->setObjectName(QStringLiteral("ruleVersion"));
+    look::setStyleClass(m_version, "value");
+    m_note = new QLabel(card);
+    m_note->setObjectName(QStringLiteral("exactNote"));
+    look::setStyleClass(m_note, "muted small");
+    m_note->setWordWrap(true);
+    cardColumn->addWidget(m_version);
+    cardColumn->addWidget(m_note);
+    card->setFixedWidth(kParagraphWidth + 24);
+    column->addLayout(centred(card));
+
+    m_close = new QPushButton(this);
+    m_close->setObjectName(QStringLiteral("pointsSheetClose"));
+    look::setStyleClass(m_close, "primary-button");
+    m_close->setCursor(Qt::PointingHandCursor);
+    look::addPrimaryButtonShadow(m_close);
+    column->addSpacing(4);
+    column->addWidget(m_close);
+
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(m_closeIcon), static_cast<QAbstractButton*>(m_close)})
+        connect(button, &QAbstractButton::clicked, this,
+                [this] { m_controller.setPointsSheetOpen(false); });
+    redraw(kSheetFields);
+}
+
+void PointsSheet::redraw(RegisterFields fields) {
+    if (!(fields & kSheetFields))
+        return;
+    const RegisterState& state = m_controller.state();
+    const Locale locale = state.locale;
+    if (fields & RegisterField::locale) {
+        setButtonTitle(m_closeIcon, text(locale, TextKey::close));
+        setButtonText(m_close, text(locale, TextKey::close));
+        setLabelText(m_title, text(locale, TextKey::details));
+        setLabelText(m_note, text(locale, TextKey::exactNote));
+    }
+    if (fields & (RegisterFields(RegisterField::locale) | RegisterField::catalogue)) {
+        setLabelText(m_rate, plainNumber(state.rule.pointsPerCurrencyUnit) + u' ' +
+                                 text(locale, TextKey::ruleUnit));
+        setLabelText(m_version, text(locale, TextKey::ruleVersionLabel) + u' ' +
+                                    plainNumber(state.rule.version));
+    }
+    // Only worth working out while it can be seen.
+    if (state.pointsSheetOpen)
+        setLabelTextIfChanged(m_badge, u'+' + asciiNumber(m_controller.figures().award));
+}
+
+} // namespace revodivi::ui
