@@ -4,6 +4,9 @@
 //
 //   register_screenshots OUTPUT_DIR
 
+#include "terminal/state/offer_attempt.h"
+#include "terminal/state/queued_sale.h"
+#include "terminal/ui/controller/offer_checkout_panel.h"
 #include "terminal/ui/look/application_look.h"
 #include "terminal/ui/look/motion.h"
 #include "terminal/ui/views/expanded_view.h"
@@ -172,6 +175,65 @@ void queueOneSale(RegisterHarness& harness) {
     harness.controller->clearMessage();
 }
 
+/// The grocer with an offer of Rania's standing: 10 % off, checked by the
+/// cashier, and a preview of it.
+void offerStanding(RegisterHarness& harness, const char* kind = "percentage") {
+    pairedGrocer(harness);
+    harness.offers.standing[backend::OfferProcedure::Inspect] = state::OfferResult{state::Json{
+        {"currency", "ILS"},
+        {"customer", {{"id", "c-1"}, {"name", "Rania Barakat"}, {"masked_phone", "•••• 4821"}}},
+        {"title", "Weekend coffee treat | متعة القهوة في عطلة نهاية الأسبوع"},
+        {"description", "One per visit. | مرة واحدة لكل زيارة."},
+        {"terms",
+         {{"kind", kind},
+          {"validation_mode", "cashier"},
+          {"percentage_bps", 1250},
+          {"minimum_spend_minor", 2000},
+          {"maximum_discount_minor", 1500}}}}};
+    harness.offers.standing[backend::OfferProcedure::Preview] = state::OfferResult{
+        state::Json{{"currency", "ILS"}, {"discount_minor", 1124}, {"net_minor", 7866}}};
+}
+
+void pass(RegisterHarness& harness, std::chrono::milliseconds span) {
+    harness.scheduler.advance(span);
+    settle();
+}
+
+/// Coffee in the basket for Rania, then her offer scanned.
+void scanOffer(RegisterHarness& harness) {
+    scan(harness, "7290000000033");
+    chooseRania(harness);
+    scan(harness, "VTO-ABCDEFGH");
+}
+
+void offerReady(RegisterHarness& harness) {
+    scanOffer(harness);
+    pass(harness, std::chrono::milliseconds(200));
+    pass(harness, std::chrono::milliseconds(350));
+}
+
+backend::SaleHistoryRow recordedSale(int index, bool reversed) {
+    return {.id = "5be3" + std::to_string(1000 + index) + "-9c1d-4e2f",
+            .created_at = "2026-12-15T10:" + std::to_string(10 + index) + ":00.000Z",
+            .total_minor = 900.0 + 350 * index,
+            .currency = "ILS",
+            .awarded_points = 9.0 + index,
+            .redeemed_points = index == 1 ? std::optional<domain::JsonNumber>(40) : std::nullopt,
+            .reversed_at =
+                reversed ? std::optional<std::string>("2026-12-15T11:00:00Z") : std::nullopt};
+}
+
+void historyStanding(RegisterHarness& harness) {
+    pairedGrocer(harness);
+    harness.backend.historyPages = {std::vector<backend::SaleHistoryRow>{
+        recordedSale(0, false), recordedSale(1, true), recordedSale(2, false)}};
+}
+
+void openHistory(RegisterHarness& harness) {
+    QCoro::waitFor(harness.controller->loadHistory(false));
+    settle();
+}
+
 std::vector<Scene> scenes() {
     return {
         {"restoring", kExpanded, {}, {}, /*start=*/false},
@@ -321,6 +383,85 @@ std::vector<Scene> scenes() {
          }},
         {"scanner-unavailable", kExpanded,
          [](RegisterHarness& h) { queuedOffline(h, "unavailable"); }, queueOneSale},
+        {"offer-inspecting", kExpanded, [](RegisterHarness& h) { offerStanding(h); }, scanOffer},
+        {"offer-details",
+         kExpanded,
+         [](RegisterHarness& h) { offerStanding(h, "bogo"); },
+         [](RegisterHarness& h) {
+             scanOffer(h);
+             pass(h, std::chrono::milliseconds(200));
+             h.controller->offerPanel()->setPartOnly(true);
+             settle();
+         },
+         true,
+         {},
+         [](RegisterHarness&, RegisterView& view) { reveal(view, "offerEligibility"); }},
+        {"offer-ready",
+         kExpanded,
+         [](RegisterHarness& h) { offerStanding(h); },
+         offerReady,
+         true,
+         {},
+         [](RegisterHarness&, RegisterView& view) { reveal(view, "offerPanel"); }},
+        {"offer-unresolved", kExpanded,
+         [](RegisterHarness& h) {
+             offerStanding(h);
+             h.offers.answers[backend::OfferProcedure::Confirm] = {
+                 std::unexpected(backend::BackendError{.code = "", .message = "timeout"})};
+         },
+         [](RegisterHarness& h) {
+             offerReady(h);
+             QCoro::waitFor(h.controller->offerPanel()->confirm());
+             settle();
+         }},
+        {"offer-resumable",
+         kExpanded,
+         [](RegisterHarness& h) {
+             offerStanding(h);
+             const state::OfferAttempt attempt{.currency = "ILS",
+                                               .id = "6f1c2a4e-8b0d-4c3a-9e2f-0a1b2c3d4e5f",
+                                               .merchantId = "merchant-1",
+                                               .deviceId = "device-1",
+                                               .createdAt = "2026-12-15T10:00:00.000Z",
+                                               .request = {.p_offer_code = "VTO-HGFEDCBA",
+                                                           .p_total_minor = 1000,
+                                                           .p_eligible_minor = 1000,
+                                                           .p_free_item_minor = 0,
+                                                           .p_cashier_confirmed = true,
+                                                           .p_items = {}}};
+             h.host.documents["attempts"] = state::Json::array({state::Json(attempt)}).dump();
+         },
+         offerReady,
+         true,
+         {},
+         [](RegisterHarness&, RegisterView& view) { reveal(view, "offerRecovery"); }},
+        {"history-sheet", kExpanded, historyStanding, openHistory},
+        {"history-reversal", kExpanded, historyStanding,
+         [](RegisterHarness& h) {
+             openHistory(h);
+             h.controller->chooseReversal(h.state().historySales.front());
+             h.controller->setReversalReason(QStringLiteral("Refunded at the till"));
+             settle();
+         }},
+        {"recovery-review", kExpanded,
+         [](RegisterHarness& h) {
+             queuedOffline(h, "ready");
+             const domain::BasketLine line{grocer().products.back(), 2};
+             auto sale = state::buildSaleRecord({line}, "VT-4K7Q2M", "ILS",
+                                                std::chrono::sys_time<std::chrono::milliseconds>(
+                                                    std::chrono::milliseconds(1790000000000)),
+                                                h.uuids);
+             sale->discountMinor = 500;
+             sale->merchantId = "merchant-1";
+             sale->deviceId = "device-1";
+             sale->status = "needs_review";
+             sale->reviewReason = "redemption_daily_limit";
+             h.host.documents["queue"] = state::Json::array({state::Json(*sale)}).dump();
+         },
+         [](RegisterHarness& h) {
+             h.controller->openRecovery();
+             settle();
+         }},
     };
 }
 

@@ -465,6 +465,7 @@ QCoro::Task<> OfferCheckoutPanel::confirm() {
             co_return;
         }
         m_state.activeAttempt = attempt;
+        emit changed();
         // The basket stays editable while the attempt is saved: what was
         // confirmed is what was saved, and the cashier is told it changed.
         if (fingerprint() != remembered)

@@ -8,6 +8,8 @@
 #include "terminal/ui/views/edge_tab.h"
 #include "terminal/ui/views/expanded_view.h"
 #include "terminal/ui/views/header_bar.h"
+#include "terminal/ui/views/history_views.h"
+#include "terminal/ui/views/offer_views.h"
 #include "terminal/ui/views/pairing_view.h"
 #include "terminal/ui/views/sale_views.h"
 #include "terminal/updates/update_banner.h"
@@ -46,6 +48,8 @@ RegisterView::RegisterView(RegisterController& controller, QWidget* parent)
     m_pairing = new PairingView(controller);
     m_expanded = new ExpandedView(controller);
     m_sale = new SaleViews(controller, *m_expanded);
+    m_offer = new OfferViews(controller, *m_expanded);
+    m_history = new HistoryViews(controller, *m_expanded);
     m_compact = new CompactBar(controller);
     m_edgeTab = new EdgeTab(controller, this);
     m_pairingCard = card(this, look::kExpandedCard, m_pairing);

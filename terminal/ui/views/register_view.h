@@ -19,6 +19,8 @@ namespace revodivi::ui {
 class CompactBar;
 class EdgeTab;
 class ExpandedView;
+class HistoryViews;
+class OfferViews;
 class PairingView;
 class RegisterController;
 class SaleViews;
@@ -40,6 +42,8 @@ public:
     [[nodiscard]] CompactBar* compact() const { return m_compact; }
     [[nodiscard]] EdgeTab* edgeTab() const { return m_edgeTab; }
     [[nodiscard]] SaleViews* sale() const { return m_sale; }
+    [[nodiscard]] HistoryViews* history() const { return m_history; }
+    [[nodiscard]] OfferViews* offer() const { return m_offer; }
 
     /// Shows the update controller's state in every layout (the banners,
     /// the compact bar's ready button, the edge tab's dot) and wires the
@@ -60,6 +64,8 @@ private:
     CompactBar* m_compact = nullptr;
     EdgeTab* m_edgeTab = nullptr;
     SaleViews* m_sale = nullptr;
+    HistoryViews* m_history = nullptr;
+    OfferViews* m_offer = nullptr;
     updates::UpdateController* m_updates = nullptr;
     std::vector<QWidget*> m_banners;
     Layout m_layout = Layout::Restoring;

@@ -1,0 +1,452 @@
+#include "terminal/ui/views/history_sheet.h"
+
+#include "core/detached_task.h"
+#include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/controller/sale_figures.h"
+#include "terminal/ui/look/button_shadow.h"
+#include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/motion.h"
+#include "terminal/ui/look/spinner.h"
+#include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/locale_format.h"
+#include "terminal/ui/views/offer_view_support.h"
+#include "terminal/ui/views/sale_view_support.h"
+#include "terminal/ui/views/view_support.h"
+#include "terminal/ui/views/wrapping_button.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace revodivi::ui {
+
+namespace {
+
+constexpr int kParagraphWidth = 270;
+constexpr int kMaxReasonLength = 240;
+constexpr int kIdShown = 8;
+constexpr double kMaxShare = 0.9;
+constexpr int kScrollMs = 250;
+
+constexpr RegisterFields kSheetFields = RegisterFields(RegisterField::history) |
+                                        RegisterField::savedSales | RegisterField::actionLock |
+                                        RegisterField::message | RegisterField::online |
+                                        RegisterField::locale | RegisterField::credentials;
+
+QLabel* label(QWidget* parent, const char* objectName, const char* styleClass) {
+    auto* created = new QLabel(parent);
+    created->setObjectName(QString::fromLatin1(objectName));
+    look::setStyleClass(created, styleClass);
+    return created;
+}
+
+QPushButton* button(QWidget* parent, const char* objectName, const char* styleClass) {
+    auto* created = new QPushButton(parent);
+    created->setObjectName(QString::fromLatin1(objectName));
+    look::setStyleClass(created, styleClass);
+    created->setCursor(Qt::PointingHandCursor);
+    return created;
+}
+
+QString shortId(const std::string& id) {
+    return QString::fromStdString(id.substr(0, kIdShown));
+}
+
+QString points(domain::JsonNumber value) {
+    return asciiNumber(domain::toSafeInteger(value).value_or(0));
+}
+
+std::string member(const state::Json& sale, const char* name) {
+    const auto found = sale.find(name);
+    return found != sale.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+domain::JsonNumber amount(const state::Json& sale, const char* name) {
+    const auto found = sale.find(name);
+    return found != sale.end() && found->is_number() ? found->get<double>() : 0.0;
+}
+
+std::optional<std::string_view> currencyOf(const std::string& currency) {
+    if (currency.empty())
+        return std::nullopt;
+    return currency;
+}
+
+} // namespace
+
+HistorySheet::HistorySheet(RegisterController& controller, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(controller) {
+    setObjectName(QStringLiteral("historySheet"));
+    look::setStyleClass(this, "bottom-sheet history-sheet");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(4);
+
+    auto* top = new QHBoxLayout();
+    top->setContentsMargins(16, 0, 16, 0);
+    m_title = label(this, "historySheetTitle", "sheet-title");
+    m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    top->addWidget(m_title, 1);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("historySheetClose"));
+    look::setStyleClass(m_close, "icon-button sheet-close");
+    m_close->setIcon(look::icon(look::IconName::Close, look::kMutedText));
+    m_close->setCursor(Qt::PointingHandCursor);
+    top->addWidget(m_close);
+    column->addLayout(top);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("historySheetScroll"));
+    look::setStyleClass(m_scroll, "scroll-region");
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->verticalScrollBar()->setFixedWidth(0); // scrolls, but shows no bar
+    m_body = new QWidget(m_scroll);
+    m_body->setObjectName(QStringLiteral("historySheetBody"));
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(16, 2, 16, 16);
+    body->setSpacing(8);
+
+    m_help = label(m_body, "historyHelp", "paragraph");
+    m_help->setWordWrap(true);
+    // A wrapping label takes the width it is given, not its maximum: fix it.
+    m_help->setFixedWidth(kParagraphWidth);
+    body->addWidget(m_help, 0, Qt::AlignLeading);
+    m_spinner = new look::Spinner(m_body, 20);
+    m_spinner->setObjectName(QStringLiteral("historySpinner"));
+    body->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_empty = label(m_body, "historyEmpty", "muted small");
+    m_empty->setWordWrap(true);
+    body->addWidget(m_empty);
+
+    m_rows = new QWidget(m_body);
+    m_rows->setObjectName(QStringLiteral("historyRows"));
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    body->addWidget(m_rows);
+    m_loadMore = button(m_body, "historyLoadMore", "secondary-button");
+    body->addWidget(m_loadMore);
+
+    m_reversal = new QFrame(m_body);
+    m_reversal->setObjectName(QStringLiteral("reversalBox"));
+    look::setStyleClass(m_reversal, "info-card reversal-confirm");
+    auto* box = new QVBoxLayout(m_reversal);
+    box->setContentsMargins(12, 10, 12, 12);
+    box->setSpacing(6);
+    m_reversalTitle = label(m_reversal, "reversalTitle", "value");
+    m_reversalTitle->setWordWrap(true);
+    box->addWidget(m_reversalTitle);
+    m_reasonLabel = label(m_reversal, "reasonLabel", "caption");
+    box->addWidget(m_reasonLabel);
+    m_reason = new QLineEdit(m_reversal);
+    m_reason->setObjectName(QStringLiteral("reversalReason"));
+    look::setStyleClass(m_reason, "card-field");
+    m_reason->setMaxLength(kMaxReasonLength);
+    m_reasonLabel->setBuddy(m_reason);
+    box->addWidget(m_reason);
+    m_confirm = button(m_reversal, "confirmReversal", "primary-button");
+    auto* confirmLayout = new QHBoxLayout(m_confirm);
+    confirmLayout->setContentsMargins(12, 0, 12, 0);
+    m_confirmSpinner = new look::Spinner(m_confirm, 14);
+    m_confirmSpinner->setColor(Qt::white);
+    m_confirmSpinner->hide();
+    confirmLayout->addWidget(m_confirmSpinner, 0, Qt::AlignVCenter);
+    confirmLayout->addStretch(1);
+    look::addPrimaryButtonShadow(m_confirm);
+    box->addWidget(m_confirm);
+    body->addWidget(m_reversal);
+
+    m_message = new QFrame(m_body);
+    m_message->setObjectName(QStringLiteral("historyMessage"));
+    auto* messageLayout = new QHBoxLayout(m_message);
+    messageLayout->setContentsMargins(10, 7, 10, 7);
+    m_messageText = new QLabel(m_message);
+    m_messageText->setObjectName(QStringLiteral("historyMessageText"));
+    m_messageText->setWordWrap(true);
+    messageLayout->addWidget(m_messageText);
+    body->addWidget(m_message);
+    body->addStretch(1);
+    m_scroll->setWidget(m_body);
+    column->addWidget(m_scroll, 1);
+
+    connect(m_close, &QToolButton::clicked, this, [this] { m_controller.closeHistorySheet(); });
+    connect(m_loadMore, &QPushButton::clicked, this,
+            [this] { core::launchDetached(m_controller.loadHistory(true)); });
+    connect(m_reason, &QLineEdit::textEdited, this,
+            [this](const QString& typed) { m_controller.setReversalReason(typed); });
+    connect(m_reason, &QLineEdit::returnPressed, m_confirm, &QPushButton::click);
+    connect(m_confirm, &QPushButton::clicked, this,
+            [this] { core::launchDetached(m_controller.submitReversal()); });
+    connect(&m_controller, &RegisterController::reversalChosen, this, [this] {
+        // The box appears with this change; it has its place in the next frame.
+        QMetaObject::invokeMethod(this, &HistorySheet::bringReversalForward, Qt::QueuedConnection);
+    });
+    redraw(kSheetFields);
+}
+
+bool HistorySheet::historyMode() const {
+    return m_controller.state().historyOpen;
+}
+
+QSize HistorySheet::sizeHint() const {
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    // Before its first layout the sheet is as wide as the window.
+    const int bodyWidth = std::max(width(), window()->width());
+    int bodyHeight = m_body->sizeHint().height();
+    if (m_body->hasHeightForWidth())
+        bodyHeight = std::max(bodyHeight, m_body->heightForWidth(bodyWidth));
+    const int wanted = margins.top() + margins.bottom() + m_title->sizeHint().height() +
+                       layout()->spacing() + bodyHeight;
+    const int limit = static_cast<int>(window()->height() * kMaxShare);
+    return {bodyWidth, std::min(wanted, limit)};
+}
+
+void HistorySheet::redraw(RegisterFields fields) {
+    if (!(fields & kSheetFields))
+        return;
+    const RegisterState& state = m_controller.state();
+    const Locale locale = state.locale;
+    const bool history = historyMode();
+    if (!history && !state.recoveryOpen)
+        return; // closed: drawn afresh when it opens
+
+    if (fields & (RegisterFields(RegisterField::locale) | RegisterField::history)) {
+        const QString title = text(locale, history ? TextKey::history : TextKey::recovery);
+        setLabelText(m_title, title);
+        setAccessibleName(title);
+        m_spinner->setAccessibleName(title);
+        setButtonTitle(m_close, text(locale, TextKey::close));
+        setLabelText(m_help, text(locale, history ? TextKey::reversalHelp : TextKey::recoveryHelp));
+        // Inside a scroll area a fixed-width label is not asked for its height.
+        m_help->setMinimumHeight(m_help->heightForWidth(kParagraphWidth));
+        setButtonText(m_loadMore, text(locale, TextKey::loadMore));
+        setLabelText(m_reasonLabel, text(locale, TextKey::reason));
+        m_reason->setAccessibleName(text(locale, TextKey::reason));
+    }
+    m_spinner->setVisible(history && state.historyLoading);
+    const bool empty = history ? state.historySales.empty() : state.savedSales.empty();
+    m_empty->setVisible(empty && !(history && state.historyLoading));
+    setLabelTextIfChanged(m_empty, text(locale, history ? TextKey::noSales : TextKey::queueEmpty));
+    m_loadMore->setVisible(history && state.historyHasMore);
+
+    const QString signature = rowsSignature();
+    if (signature != m_rowsShown) {
+        m_rowsShown = signature;
+        rebuildRows();
+    }
+    redrawReversal();
+    redrawMessage(fields);
+    updateEnabled();
+    updateGeometry();
+}
+
+QString HistorySheet::rowsSignature() const {
+    const RegisterState& state = m_controller.state();
+    QString signature = QString::fromLatin1(localeWord(state.locale));
+    if (historyMode()) {
+        signature += u'h';
+        for (const backend::SaleHistoryRow& row : state.historySales) {
+            signature += QString::fromStdString(row.id) + u'|' +
+                         QString::fromStdString(row.reversed_at.value_or(std::string())) + u';';
+        }
+    } else {
+        signature += u'r';
+        for (const state::Json& sale : state.savedSales)
+            signature += QString::fromStdString(sale.dump()) + u';';
+    }
+    return signature;
+}
+
+void HistorySheet::rebuildRows() {
+    m_reverseButtons.clear();
+    m_recoveryButtons.clear();
+    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const RegisterState& state = m_controller.state();
+    const bool history = historyMode();
+    const int count =
+        static_cast<int>(history ? state.historySales.size() : state.savedSales.size());
+    for (int index = 0; index < count; ++index) {
+        QWidget* row = history ? historyRow(index) : recoveryRow(index);
+        look::setStyleProperty(row, "first", index == 0 ? QStringLiteral("true") : QString());
+        m_rowsLayout->addWidget(row);
+    }
+    m_rows->setVisible(count > 0);
+}
+
+QWidget* HistorySheet::historyRow(int index) {
+    const RegisterState& state = m_controller.state();
+    const Locale locale = state.locale;
+    const backend::SaleHistoryRow& sale = state.historySales[static_cast<std::size_t>(index)];
+    auto* row = new QFrame(m_rows);
+    row->setObjectName(QStringLiteral("historyRow"));
+    look::setStyleClass(row, "sale-row");
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 8);
+    line->setSpacing(8);
+    auto* facts = new QVBoxLayout();
+    facts->setSpacing(1);
+    auto* total = label(row, "historyTotal", "value");
+    setLabelText(total, formatMoneyOrDash(locale, sale.total_minor, currencyOf(sale.currency)));
+    auto* when = label(row, "historyWhen", "muted small");
+    setLabelText(when,
+                 isoLocalTime(locale, sale.created_at) + QStringLiteral(" · ") + shortId(sale.id));
+    auto* earned = label(row, "historyPoints", "small");
+    // The points stay in ASCII digits; the minus is the typographic one.
+    setLabelText(earned, u'+' + points(sale.awarded_points) + QStringLiteral(" / \u2212") +
+                             points(sale.redeemed_points.value_or(0)) + u' ' +
+                             text(locale, TextKey::points));
+    for (QLabel* fact : {total, when, earned})
+        facts->addWidget(fact);
+    line->addLayout(facts, 1);
+    if (sale.reversed_at) {
+        auto* reversed = label(row, "historyReversed", "muted small");
+        setLabelText(reversed, text(locale, TextKey::reversed));
+        line->addWidget(reversed, 0, Qt::AlignVCenter);
+    } else {
+        auto* reverse = button(row, "reverseSale", "secondary-button");
+        setButtonText(reverse, text(locale, TextKey::reverseSale));
+        connect(reverse, &QPushButton::clicked, this,
+                [this, sale] { m_controller.chooseReversal(sale); });
+        line->addWidget(reverse, 0, Qt::AlignVCenter);
+        m_reverseButtons.push_back(reverse);
+    }
+    return row;
+}
+
+QWidget* HistorySheet::recoveryRow(int index) {
+    const RegisterState& state = m_controller.state();
+    const Locale locale = state.locale;
+    const state::Json& sale = state.savedSales[static_cast<std::size_t>(index)];
+    auto* row = new QFrame(m_rows);
+    row->setObjectName(QStringLiteral("recoveryRow"));
+    look::setStyleClass(row, "sale-row");
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(3);
+    auto* total = label(row, "recoveryTotal", "value");
+    const std::string currency = member(sale, "currency");
+    setLabelText(total,
+                 formatMoneyOrDash(locale, amount(sale, "totalMinor"), currencyOf(currency)));
+    column->addWidget(total);
+    auto* status = label(row, "recoveryStatus", "muted small");
+    const bool review = member(sale, "status") == "needs_review";
+    setLabelText(status, shortId(member(sale, "id")) + QStringLiteral(" · ") +
+                             text(locale, review ? TextKey::needsReview : TextKey::pending));
+    column->addWidget(status);
+    if (amount(sale, "discountMinor") != 0) {
+        auto* reason = label(row, "recoveryReason", "alert-line");
+        reason->setWordWrap(true);
+        const std::string stored = member(sale, "reviewReason");
+        std::optional<std::string_view> reviewReason;
+        if (sale.contains("reviewReason") && sale.at("reviewReason").is_string())
+            reviewReason = stored;
+        setLabelText(reason, text(locale, reviewReasonText(reviewReason)));
+        column->addWidget(reason);
+    }
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(6);
+    auto* retry = new WrappingButton(row);
+    retry->setObjectName(QStringLiteral("retrySale"));
+    look::setStyleClass(retry, "secondary-button");
+    retry->setLabel(text(locale, TextKey::retrySale));
+    auto* cancel = new WrappingButton(row);
+    cancel->setObjectName(QStringLiteral("cancelUnsent"));
+    look::setStyleClass(cancel, "secondary-button");
+    cancel->setLabel(text(locale, TextKey::cancelUnsent));
+    for (WrappingButton* action : {retry, cancel}) {
+        action->setCursor(Qt::PointingHandCursor);
+        actions->addWidget(action, 1);
+        m_recoveryButtons.push_back(action);
+    }
+    connect(retry, &QPushButton::clicked, this,
+            [this, sale] { core::launchDetached(m_controller.retrySavedSale(sale)); });
+    connect(cancel, &QPushButton::clicked, this,
+            [this, sale] { core::launchDetached(m_controller.cancelSavedSale(sale)); });
+    column->addLayout(actions);
+    return row;
+}
+
+void HistorySheet::redrawReversal() {
+    const RegisterState& state = m_controller.state();
+    const Locale locale = state.locale;
+    const bool shown = historyMode() && state.reversalTarget.has_value();
+    m_reversal->setVisible(shown);
+    if (!shown)
+        return;
+    const backend::SaleHistoryRow& target = *state.reversalTarget;
+    setLabelTextIfChanged(m_reversalTitle, text(locale, TextKey::reverseSale) +
+                                               QStringLiteral(" · ") +
+                                               formatMoneyOrDash(locale, target.total_minor,
+                                                                 currencyOf(target.currency)));
+    syncFieldText(m_reason, state.reversalReason);
+    setButtonText(m_confirm,
+                  text(locale, state.actionLock ? TextKey::saving : TextKey::confirmReversal));
+    m_confirmSpinner->setAccessibleName(text(locale, TextKey::saving));
+    m_confirmSpinner->setVisible(state.actionLock);
+}
+
+void HistorySheet::redrawMessage(RegisterFields fields) {
+    const std::optional<QString>& message = m_controller.state().message;
+    if (!message) {
+        m_message->hide();
+        return;
+    }
+    const bool error = m_controller.messageIsError();
+    look::setStyleClass(m_message, error ? "message-error redemption-error" : "message-status");
+    const bool changed = m_messageText->text() != *message || m_message->isHidden();
+    setLabelText(m_messageText, *message);
+    m_message->setAccessibleName(*message);
+    m_message->show();
+    if (changed && (fields & RegisterField::message))
+        announce(m_message, error);
+}
+
+void HistorySheet::updateEnabled() {
+    const RegisterState& state = m_controller.state();
+    const bool locked = state.actionLock;
+    m_close->setEnabled(!locked);
+    m_loadMore->setEnabled(!state.historyLoading);
+    for (QPushButton* reverse : m_reverseButtons)
+        reverse->setEnabled(!locked);
+    for (QPushButton* action : m_recoveryButtons)
+        action->setEnabled(state.online && !locked);
+    m_reason->setEnabled(!locked);
+    m_confirm->setEnabled(m_controller.canSubmitReversal());
+}
+
+void HistorySheet::bringReversalForward() {
+    if (m_reversal->isHidden())
+        return;
+    m_reason->setFocus(Qt::OtherFocusReason);
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int before = bar->value();
+    m_scroll->ensureWidgetVisible(m_reversal, 0, 0);
+    const int after = bar->value();
+    const int duration = look::motionDuration(kScrollMs);
+    if (before == after || duration <= 1)
+        return;
+    bar->setValue(before);
+    auto* slide = new QPropertyAnimation(bar, "value", bar);
+    slide->setDuration(duration);
+    slide->setStartValue(before);
+    slide->setEndValue(after);
+    slide->setEasingCurve(look::easeOut());
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace revodivi::ui

@@ -1,0 +1,49 @@
+#include "terminal/ui/views/history_views.h"
+
+#include "core/detached_task.h"
+#include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/card.h"
+#include "terminal/ui/look/sheet_overlay.h"
+#include "terminal/ui/views/expanded_view.h"
+#include "terminal/ui/views/history_sheet.h"
+
+namespace revodivi::ui {
+
+HistoryViews::HistoryViews(RegisterController& controller, ExpandedView& frame)
+    : QObject(&frame)
+    , m_controller(controller) {
+    m_overlay = new look::SheetOverlay(&frame);
+    m_overlay->setObjectName(QStringLiteral("historyOverlay"));
+    m_overlay->setCardRadius(look::kExpandedCard.radius);
+    m_sheet = new HistorySheet(controller);
+    m_overlay->setContent(m_sheet);
+    // The backdrop and Escape leave this sheet open: a reversal's reason or a
+    // recovery in progress is not dropped by a stray click.
+    frame.setSheetOpeners([this] { core::launchDetached(m_controller.loadHistory(false)); },
+                          [this] { m_controller.openRecovery(); });
+
+    connect(&controller, &RegisterController::changed, this, &HistoryViews::redraw);
+    redraw(RegisterField::history);
+}
+
+void HistoryViews::redraw(RegisterFields fields) {
+    const RegisterState& state = m_controller.state();
+    const bool open = state.historyOpen || state.recoveryOpen;
+    if (fields & RegisterField::history) {
+        if (open) {
+            m_sheet->redraw(~RegisterFields());
+            m_overlay->openSheet();
+        } else {
+            m_overlay->closeSheet();
+        }
+    } else {
+        m_sheet->redraw(fields);
+    }
+    // What lies beneath is drawn again in the other language once every
+    // view has followed the switch.
+    if (fields & RegisterField::locale && m_overlay->isSheetOpen())
+        QMetaObject::invokeMethod(m_overlay, &look::SheetOverlay::refreshBackdrop,
+                                  Qt::QueuedConnection);
+}
+
+} // namespace revodivi::ui

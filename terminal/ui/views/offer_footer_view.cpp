@@ -1,0 +1,200 @@
+#include "terminal/ui/views/offer_footer_view.h"
+
+#include "core/detached_task.h"
+#include "terminal/ui/controller/offer_checkout_panel.h"
+#include "terminal/ui/look/button_shadow.h"
+#include "terminal/ui/look/spinner.h"
+#include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/locale_format.h"
+#include "terminal/ui/views/offer_view_support.h"
+#include "terminal/ui/views/sale_view_support.h"
+#include "terminal/ui/views/view_support.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace revodivi::ui {
+
+namespace {
+
+using domain::OfferText;
+
+const QString kDash = QStringLiteral("—");
+
+QLabel* label(QWidget* parent, const char* objectName, const char* styleClass) {
+    auto* created = new QLabel(parent);
+    created->setObjectName(QString::fromLatin1(objectName));
+    look::setStyleClass(created, styleClass);
+    return created;
+}
+
+QFrame* notice(QWidget* parent, const char* objectName, const char* styleClass, QLabel*& text) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(objectName));
+    look::setStyleClass(frame, styleClass);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 7, 8, 7);
+    row->setSpacing(8);
+    text = new QLabel(frame);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    return frame;
+}
+
+/// A figure of the display currency; "—" when it cannot be written.
+QString money(Locale locale, domain::JsonNumber amount, const std::string& currency) {
+    const std::optional<std::string_view> known =
+        currency.empty() ? std::nullopt : std::optional<std::string_view>(currency);
+    return formatMoneyOrDash(locale, amount, known);
+}
+
+} // namespace
+
+OfferFooterView::OfferFooterView(OfferCheckoutPanel& panel, QWidget* parent)
+    : QWidget(parent)
+    , m_panel(panel) {
+    setObjectName(QStringLiteral("offerFooter"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 3); // room for the button's shadow
+    column->setSpacing(6);
+
+    m_error = notice(this, "offerError", "message-error notice--error", m_errorText);
+    m_errorText->setObjectName(QStringLiteral("offerErrorText"));
+    m_checkAgain = new QPushButton(m_error);
+    m_checkAgain->setObjectName(QStringLiteral("offerCheckAgain"));
+    look::setStyleClass(m_checkAgain, "secondary-button");
+    m_checkAgain->setCursor(Qt::PointingHandCursor);
+    static_cast<QHBoxLayout*>(m_error->layout())->addWidget(m_checkAgain, 0, Qt::AlignVCenter);
+    column->addWidget(m_error);
+    m_offline = notice(this, "offerOffline", "notice", m_offlineText);
+    column->addWidget(m_offline);
+
+    const auto figureRow = [this, column](QLabel* name, QLabel* value) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(6);
+        row->addWidget(name, 1, Qt::AlignVCenter);
+        row->addWidget(value, 0, Qt::AlignVCenter);
+        column->addLayout(row);
+        return row;
+    };
+    m_totalLabel = label(this, "offerTotalLabel", "total-label offer-total-line");
+    m_total = label(this, "offerTotal", "value offer-total-line");
+    figureRow(m_totalLabel, m_total);
+    m_savingLabel = label(this, "offerSavingLabel", "total-label offer-total-line offer-saving");
+    m_savingSpinner = new look::Spinner(this, 14);
+    m_savingSpinner->setObjectName(QStringLiteral("offerSavingSpinner"));
+    m_saving = label(this, "offerSaving", "deduction offer-saving");
+    QHBoxLayout* savingRow = figureRow(m_savingLabel, m_saving);
+    savingRow->insertWidget(1, m_savingSpinner, 0, Qt::AlignVCenter);
+    m_netLabel = label(this, "offerNetLabel", "total-label");
+    m_net = label(this, "offerNet", "total-value");
+    figureRow(m_netLabel, m_net);
+
+    m_help = label(this, "offerConfirmHelp", "muted small offer-confirm-help");
+    m_help->setWordWrap(true);
+    column->addWidget(m_help);
+
+    m_confirm = new QPushButton(this);
+    m_confirm->setObjectName(QStringLiteral("offerConfirm"));
+    look::setStyleClass(m_confirm, "primary-button");
+    m_confirm->setCursor(Qt::PointingHandCursor);
+    auto* confirmLayout = new QHBoxLayout(m_confirm);
+    confirmLayout->setContentsMargins(12, 0, 12, 0);
+    m_confirmSpinner = new look::Spinner(m_confirm, 14);
+    m_confirmSpinner->setColor(Qt::white);
+    m_confirmSpinner->hide();
+    confirmLayout->addWidget(m_confirmSpinner, 0, Qt::AlignVCenter);
+    confirmLayout->addStretch(1);
+    look::addPrimaryButtonShadow(m_confirm);
+    column->addWidget(m_confirm);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("offerCancel"));
+    look::setStyleClass(m_cancel, "secondary-button offer-cancel");
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_cancel);
+
+    connect(m_checkAgain, &QPushButton::clicked, this, [this] { m_panel.tryAgain(); });
+    connect(m_confirm, &QPushButton::clicked, this,
+            [this] { core::launchDetached(m_panel.confirm()); });
+    connect(m_cancel, &QPushButton::clicked, this,
+            [this] { core::launchDetached(m_panel.cancel()); });
+}
+
+void OfferFooterView::redraw(Locale locale, bool online) {
+    redrawNotices(locale, online);
+    redrawFigures(locale);
+    redrawButtons(locale);
+    m_checkAgain->setEnabled(!m_panel.state().saving && online);
+}
+
+void OfferFooterView::redrawNotices(Locale locale, bool online) {
+    const OfferPanelState& state = m_panel.state();
+    const std::optional<QString>& problem = state.storageError ? state.storageError : state.error;
+    const bool wasHidden = m_error->isHidden();
+    const QString before = m_errorText->text();
+    m_error->setVisible(problem.has_value());
+    if (problem) {
+        setLabelText(m_errorText, *problem);
+        m_error->setAccessibleName(*problem);
+        if (wasHidden || before != *problem)
+            announce(m_error, /*alert=*/true);
+    }
+    m_checkAgain->setVisible(problem.has_value() && !state.activeAttempt);
+    setButtonText(m_checkAgain, offerString(locale, OfferText::checkAgain));
+
+    const bool offlineWasHidden = m_offline->isHidden();
+    m_offline->setVisible(!online);
+    setLabelText(m_offlineText, offerString(locale, OfferText::offline));
+    m_offline->setAccessibleName(m_offlineText->text());
+    if (!online && offlineWasHidden)
+        announce(m_offline, /*alert=*/true);
+}
+
+void OfferFooterView::redrawFigures(Locale locale) {
+    const OfferPanelState& state = m_panel.state();
+    const std::string currency = m_panel.displayCurrency();
+    setLabelTextIfChanged(m_totalLabel, offerString(locale, OfferText::total));
+    setLabelTextIfChanged(m_total, money(locale, m_panel.displayTotal(), currency));
+
+    const OfferPreview* preview = m_panel.currentPreview();
+    setLabelTextIfChanged(m_savingLabel, offerString(locale, OfferText::discount));
+    m_savingSpinner->setAccessibleName(offerString(locale, OfferText::busy));
+    m_savingSpinner->setVisible(state.previewing);
+    m_saving->setVisible(!state.previewing);
+    QString saving = kDash;
+    if (preview != nullptr) {
+        const QString amount = money(locale, preview->discount_minor, currency);
+        saving = amount == kDash ? kDash : QStringLiteral("\u2212") + amount;
+    }
+    setLabelTextIfChanged(m_saving, saving);
+    const QString spoken = state.previewing ? offerString(locale, OfferText::busy) : saving;
+    if (spoken != m_savingShown) {
+        m_savingShown = spoken;
+        m_saving->setAccessibleName(offerString(locale, OfferText::discount) + u' ' + spoken);
+        announce(m_saving, /*alert=*/false);
+    }
+
+    setLabelTextIfChanged(m_netLabel, offerString(locale, OfferText::net));
+    setLabelTextIfChanged(m_net,
+                          preview != nullptr ? money(locale, preview->net_minor, currency) : kDash);
+    setLabelTextIfChanged(m_help, offerString(locale, OfferText::confirmHelp));
+}
+
+void OfferFooterView::redrawButtons(Locale locale) {
+    const OfferPanelState& state = m_panel.state();
+    const OfferText label = state.saving          ? OfferText::saving
+                            : state.activeAttempt ? OfferText::retry
+                                                  : OfferText::paidConfirm;
+    setButtonText(m_confirm, offerString(locale, label));
+    m_confirmSpinner->setAccessibleName(offerString(locale, OfferText::saving));
+    m_confirmSpinner->setVisible(state.saving);
+    m_confirm->setEnabled(m_panel.canConfirm());
+    m_cancel->setVisible(state.activeAttempt.has_value());
+    setButtonText(m_cancel, offerString(locale, OfferText::cancel));
+    m_cancel->setEnabled(m_panel.canCancel());
+}
+
+} // namespace revodivi::ui

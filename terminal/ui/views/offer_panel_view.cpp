@@ -1,0 +1,277 @@
+#include "terminal/ui/views/offer_panel_view.h"
+
+#include "terminal/domain/money_format.h"
+#include "terminal/ui/controller/offer_checkout_panel.h"
+#include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/views/offer_information_view.h"
+#include "terminal/ui/views/offer_view_support.h"
+#include "terminal/ui/views/view_support.h"
+#include "terminal/ui/views/wrapping_button.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace revodivi::ui {
+
+namespace {
+
+using domain::OfferText;
+
+constexpr int kMaxCodeLength = 36;
+constexpr QSize kHeadingIconSize{18, 18};
+
+QLabel* line(QWidget* parent, const char* objectName, const char* styleClass) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    look::setStyleClass(label, styleClass);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLineEdit* field(QWidget* parent, const char* objectName) {
+    auto* created = new QLineEdit(parent);
+    created->setObjectName(QString::fromLatin1(objectName));
+    look::setStyleClass(created, "card-field");
+    return created;
+}
+
+/// Writes the panel's text into a field only when it differs, so the
+/// cashier's cursor stays where it is while typing.
+void syncField(QLineEdit* field, const QString& value) {
+    if (field->text() != value)
+        field->setText(value);
+}
+
+QString currencyLabel(Locale locale, OfferText key, const std::string& currency) {
+    return offerString(locale, key) + QStringLiteral(" (") + QString::fromStdString(currency) +
+           u')';
+}
+
+} // namespace
+
+OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
+    : QFrame(parent)
+    , m_panel(panel) {
+    setObjectName(QStringLiteral("offerPanel"));
+    look::setStyleClass(this, "section-card offer-checkout");
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->setSpacing(8);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(7);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("offerIcon"));
+    icon->setPixmap(look::iconPixmap(look::IconName::Offer, look::kBrand, kHeadingIconSize,
+                                     devicePixelRatioF()));
+    header->addWidget(icon, 0, Qt::AlignVCenter);
+    m_heading = line(this, "offerHeading", "value");
+    m_heading->setWordWrap(false);
+    header->addWidget(m_heading, 1, Qt::AlignVCenter);
+    m_remove = new QToolButton(this);
+    m_remove->setObjectName(QStringLiteral("removeOffer"));
+    look::setStyleClass(m_remove, "icon-button");
+    m_remove->setIcon(look::icon(look::IconName::Close, look::kMutedText));
+    m_remove->setCursor(Qt::PointingHandCursor);
+    header->addWidget(m_remove, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    m_information = new OfferInformationView(this);
+    column->addWidget(m_information);
+    m_busy = line(this, "offerBusy", "muted small offer-hint");
+    column->addWidget(m_busy);
+
+    m_codeGroup = new QWidget(this);
+    m_codeGroup->setObjectName(QStringLiteral("offerCodeGroup"));
+    look::setStyleClass(m_codeGroup, "offer-code-input");
+    auto* codeColumn = new QVBoxLayout(m_codeGroup);
+    codeColumn->setContentsMargins(0, 0, 0, 0);
+    codeColumn->setSpacing(4);
+    m_codeLabel = line(m_codeGroup, "offerCodeLabel", "caption");
+    m_code = field(m_codeGroup, "offerCode");
+    m_code->setMaxLength(kMaxCodeLength);
+    // Codes are Latin letters and digits whatever the register's language.
+    m_code->setLayoutDirection(Qt::LeftToRight);
+    m_code->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    // Shown in capitals; the panel keeps the case that was typed.
+    QFont capitals = m_code->font();
+    capitals.setCapitalization(QFont::AllUppercase);
+    m_code->setFont(capitals);
+    m_codeLabel->setBuddy(m_code);
+    codeColumn->addWidget(m_codeLabel);
+    codeColumn->addWidget(m_code);
+    column->addWidget(m_codeGroup);
+
+    m_catalogue = line(this, "offerCatalogueRefusal", "alert-line");
+    column->addWidget(m_catalogue);
+    m_addPurchase = line(this, "offerAddPurchase", "muted small offer-hint");
+    column->addWidget(m_addPurchase);
+
+    m_eligibility = new QWidget(this);
+    m_eligibility->setObjectName(QStringLiteral("offerEligibility"));
+    look::setStyleClass(m_eligibility, "offer-eligibility");
+    auto* eligibility = new QVBoxLayout(m_eligibility);
+    eligibility->setContentsMargins(0, 0, 0, 0);
+    eligibility->setSpacing(4);
+    m_partial = new QCheckBox(m_eligibility);
+    m_partial->setObjectName(QStringLiteral("offerPartial"));
+    look::setStyleClass(m_partial, "tick-box offer-partial");
+    eligibility->addWidget(m_partial);
+    m_eligibleLabel = line(m_eligibility, "offerEligibleLabel", "caption");
+    m_eligible = field(m_eligibility, "offerEligible");
+    m_eligible->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_eligibleLabel->setBuddy(m_eligible);
+    m_freeLabel = line(m_eligibility, "offerFreeLabel", "caption");
+    m_free = field(m_eligibility, "offerFreeItem");
+    m_free->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_freeLabel->setBuddy(m_free);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_eligibleLabel), static_cast<QWidget*>(m_eligible),
+          static_cast<QWidget*>(m_freeLabel), static_cast<QWidget*>(m_free)})
+        eligibility->addWidget(widget);
+    column->addWidget(m_eligibility);
+
+    m_attemptHint = line(this, "offerAttemptHint", "muted small offer-hint");
+    column->addWidget(m_attemptHint);
+
+    m_recovery = new QFrame(this);
+    m_recovery->setObjectName(QStringLiteral("offerRecovery"));
+    look::setStyleClass(m_recovery, "offer-recovery");
+    auto* recovery = new QVBoxLayout(m_recovery);
+    recovery->setContentsMargins(0, 0, 0, 0);
+    recovery->setSpacing(5);
+    m_recoverySummary = line(m_recovery, "offerRecoverySummary", "section-title");
+    recovery->addWidget(m_recoverySummary);
+    m_resumeButtons = new QVBoxLayout();
+    m_resumeButtons->setSpacing(5);
+    recovery->addLayout(m_resumeButtons);
+    column->addWidget(m_recovery);
+
+    connect(m_remove, &QToolButton::clicked, this, [this] { m_panel.remove(); });
+    connect(m_code, &QLineEdit::textEdited, this,
+            [this](const QString& typed) { m_panel.setCodeText(typed); });
+    connect(m_partial, &QCheckBox::clicked, this,
+            [this](bool ticked) { m_panel.setPartOnly(ticked); });
+    connect(m_eligible, &QLineEdit::textEdited, this,
+            [this](const QString& typed) { m_panel.setEligibleText(typed); });
+    connect(m_free, &QLineEdit::textEdited, this,
+            [this](const QString& typed) { m_panel.setFreeItemText(typed); });
+}
+
+void OfferPanelView::redraw(Locale locale) {
+    const OfferPanelState& state = m_panel.state();
+    if (!m_textsDrawn || locale != m_locale) {
+        m_textsDrawn = true;
+        m_locale = locale;
+        redrawTexts(locale);
+        m_attemptsShown.clear();
+    }
+    const bool active = state.activeAttempt.has_value();
+    m_remove->setEnabled(!state.saving && !active);
+
+    m_information->setVisible(state.details.has_value());
+    if (state.details)
+        m_information->showOffer(*state.details, locale);
+    m_busy->setVisible(!state.details && state.inspecting);
+    m_codeGroup->setVisible(!state.details && !state.inspecting && !active);
+    syncField(m_code, state.codeText);
+
+    redrawEligibility(locale);
+
+    m_attemptHint->setVisible(active);
+    if (active) {
+        setLabelText(m_attemptHint, offerString(locale, OfferText::recovery) +
+                                        QStringLiteral(" · ") +
+                                        isoLocalTime(locale, state.activeAttempt->createdAt));
+    }
+    redrawAttempts(locale);
+}
+
+void OfferPanelView::redrawTexts(Locale locale) {
+    const QString heading = offerString(locale, OfferText::saleOffer);
+    setLabelText(m_heading, heading);
+    setAccessibleName(heading);
+    setButtonTitle(m_remove, offerString(locale, OfferText::removeOffer));
+    setLabelText(m_codeLabel, offerString(locale, OfferText::code));
+    m_code->setAccessibleName(offerString(locale, OfferText::code));
+    setLabelText(m_busy, offerString(locale, OfferText::busy));
+    setLabelText(m_catalogue, offerString(locale, OfferText::catalogItemsRequired));
+    setLabelText(m_addPurchase, offerString(locale, OfferText::addPurchase));
+    setButtonText(m_partial, offerString(locale, OfferText::partialPurchase));
+}
+
+void OfferPanelView::redrawEligibility(Locale locale) {
+    const OfferPanelState& state = m_panel.state();
+    const bool considered =
+        !state.activeAttempt && state.details.has_value() && m_panel.customerMatches();
+    const bool refused = considered && m_panel.catalogueRefusal();
+    const bool nothingToBuy = considered && m_panel.displayTotal() == 0;
+    const bool cashierChecks =
+        considered && !nothingToBuy && state.details->terms.validation_mode == "cashier";
+    m_catalogue->setVisible(refused);
+    m_addPurchase->setVisible(nothingToBuy);
+    m_eligibility->setVisible(cashierChecks);
+    if (!cashierChecks)
+        return;
+    m_eligibility->setEnabled(!state.saving);
+    const std::string currency = m_panel.displayCurrency();
+    m_partial->setChecked(state.partOnly);
+    const QString eligibleLabel = currencyLabel(locale, OfferText::eligible, currency);
+    setLabelText(m_eligibleLabel, eligibleLabel);
+    m_eligible->setAccessibleName(eligibleLabel);
+    m_eligibleLabel->setVisible(state.partOnly);
+    m_eligible->setVisible(state.partOnly);
+    syncField(m_eligible, state.eligibleText);
+    const bool bogo = state.details->terms.kind == "bogo";
+    const QString freeLabel = currencyLabel(locale, OfferText::freeShort, currency);
+    setLabelText(m_freeLabel, freeLabel);
+    m_free->setAccessibleName(freeLabel);
+    m_freeLabel->setVisible(bogo);
+    m_free->setVisible(bogo);
+    syncField(m_free, state.freeItemText);
+}
+
+void OfferPanelView::redrawAttempts(Locale locale) {
+    const OfferPanelState& state = m_panel.state();
+    const std::vector<state::OfferAttempt> attempts =
+        state.activeAttempt ? std::vector<state::OfferAttempt>() : m_panel.thisRegistersAttempts();
+    m_recovery->setVisible(!attempts.empty());
+    QString signature;
+    for (const state::OfferAttempt& attempt : attempts)
+        signature += QString::fromStdString(attempt.id) + u';';
+    if (signature != m_attemptsShown) {
+        m_attemptsShown = signature;
+        m_resumes.clear();
+        while (QLayoutItem* item = m_resumeButtons->takeAt(0)) {
+            if (QWidget* widget = item->widget())
+                widget->deleteLater();
+            delete item;
+        }
+        setLabelText(m_recoverySummary, offerString(locale, OfferText::recovery) +
+                                            QStringLiteral(" (") +
+                                            QString::number(attempts.size()) + u')');
+        for (const state::OfferAttempt& attempt : attempts) {
+            auto* resume = new WrappingButton(m_recovery);
+            resume->setObjectName(QStringLiteral("offerResume"));
+            look::setStyleClass(resume, "secondary-button");
+            resume->setCursor(Qt::PointingHandCursor);
+            resume->setLabel(offerString(locale, OfferText::resume) + QStringLiteral(" · ") +
+                             isoLocalTime(locale, attempt.createdAt));
+            connect(resume, &QPushButton::clicked, this,
+                    [this, attempt] { m_panel.resume(attempt); });
+            m_resumeButtons->addWidget(resume);
+            m_resumes.push_back(resume);
+        }
+    }
+    for (QPushButton* resume : m_resumes)
+        resume->setEnabled(m_panel.canResume());
+}
+
+} // namespace revodivi::ui
