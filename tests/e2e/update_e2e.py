@@ -14,16 +14,21 @@ replaces the bundle the running terminal came from."""
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
 import traceback
 
+# The helpers beside this script are imported from the source tree, which
+# must not collect compiled copies of them.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import pyatspi  # noqa: E402
 
 from atspi_driver import App, BUTTONS, wait_until  # noqa: E402
+from backend_fixture import Gateway  # noqa: E402
 from release_fixture import (BUNDLE_NAME, EXECUTABLE_NAME, ReleaseDesk,  # noqa: E402
                              flip_byte, with_version)
 
@@ -34,6 +39,13 @@ UPDATE_WAIT = "Finish the current sale and sync saved sales before updating."
 INSTALL = "Restart and update"
 CHECK = "Check for updates"
 CONNECTED = "Merchant connected"
+LOOKUP = "Barcode, phone number, or customer name"
+SALE_PROCEDURE = "submit_universal_pos_checkout"
+# From the reference backend's demo data.
+DEMO_PRODUCT_BARCODE = "6291041500213"
+DEMO_PRODUCT_NAME = "Arabic Coffee 250 g"
+DEMO_CUSTOMER_CODE = "VT-AB12CD"
+DEMO_CUSTOMER_NAME = "Layla Haddad"
 # Downloading, verifying and installing a release of the real terminal
 # (tens of megabytes) on a loaded machine.
 RELEASE_TIMEOUT = 60.0
@@ -161,11 +173,38 @@ def tampered_releases_end_in_the_error_while_sales_go_on(scene):
             raise AssertionError(f"{name}: {error}") from error
 
 
-def a_release_withdrawn_before_install_leaves_the_terminal_current(scene):
+def enter_in_lookup(app, text):
+    field = app.wait_for(LOOKUP, [pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY])
+    app.click(field)
+    wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED),
+               what="focus in the look-up field")
+    for keys in (["key", "ctrl+a", "BackSpace"], ["type", "--delay", "30", text],
+                 ["key", "Return"]):
+        subprocess.run(["xdotool", *keys], check=True, env=os.environ)
+
+
+def a_release_waits_for_the_queue_and_a_withdrawn_one_is_not_installed(scene):
     app = scene.app
-    version = later_version(7)
-    scene.desk.publish(scene.desk.package(version, NOT_INSTALLED))
-    app.wait_for(f"Revodivi update {version} is ready", timeout=RELEASE_TIMEOUT)
+    gateway = Gateway()
+    # A sale the backend cannot take stays in the queue.
+    gateway.add_fault(SALE_PROCEDURE, "unavailable", rate=1)
+    try:
+        enter_in_lookup(app, DEMO_PRODUCT_BARCODE)
+        app.wait_for(DEMO_PRODUCT_NAME, exact=False)
+        enter_in_lookup(app, DEMO_CUSTOMER_CODE)
+        app.wait_for(DEMO_CUSTOMER_NAME)
+        app.press("Paid — award points")
+        app.wait_for("Sale saved safely and queued for sync.")
+        version = later_version(7)
+        scene.desk.publish(scene.desk.package(version, NOT_INSTALLED))
+        app.wait_for(f"Revodivi update {version} is ready", timeout=RELEASE_TIMEOUT)
+        app.wait_for(UPDATE_WAIT)
+        install = app.wait_for(INSTALL, BUTTONS)
+        assert not install.getState().contains(pyatspi.STATE_ENABLED)
+    finally:
+        gateway.clear_faults()
+    # The next flush sends the sale; with the queue empty the install is offered.
+    app.wait_gone(UPDATE_WAIT, timeout=RELEASE_TIMEOUT)
     # Withdrawn by the publisher after the terminal downloaded it: the check
     # made at install time finds no newer release and installs nothing.
     scene.desk.serve_manifest_of(BUILT_VERSION)
@@ -221,7 +260,7 @@ def install_waits_while_an_offer_is_open(scene):
 CASES = [
     pairs_with_the_printed_code,
     tampered_releases_end_in_the_error_while_sales_go_on,
-    a_release_withdrawn_before_install_leaves_the_terminal_current,
+    a_release_waits_for_the_queue_and_a_withdrawn_one_is_not_installed,
     announced_release_becomes_ready_without_a_click,
     restart_and_update_brings_the_new_version,
     install_waits_while_an_offer_is_open,
