@@ -473,20 +473,7 @@ bool draw(const Scene& scene, Locale locale, const QDir& output) {
     if (scene.start) {
         harness.start();
     } else {
-        RegisterServices services{.host = &harness.host,
-                                  .backend = harness.backend,
-                                  .queue = harness.queue,
-                                  .attempts = harness.attempts,
-                                  .offers = harness.offers,
-                                  .drafts = harness.drafts,
-                                  .catalogue = harness.catalogue,
-                                  .credentials = harness.credentials,
-                                  .localeStore = harness.locale,
-                                  .uuids = harness.uuids,
-                                  .scheduler = harness.scheduler,
-                                  .reachability = harness.reachability,
-                                  .focus = harness.focus,
-                                  .keys = harness.keys};
+        RegisterServices services = harness.servicesWith(&harness.host, nullptr);
         harness.controller = std::make_unique<RegisterController>(std::move(services));
     }
     if (scene.after)

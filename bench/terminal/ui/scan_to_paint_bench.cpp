@@ -172,23 +172,8 @@ void BM_ScanToPaintedBasketLine(benchmark::State& state) {
     harness.backend.bootstrapAnswer = bigShop();
     harness.storeCredentials(ui::testing::pairedRegister());
     harness.host.scannerStatus = "ready";
-    harness.controller = std::make_unique<ui::RegisterController>(
-        ui::RegisterServices{.host = &harness.host,
-                             .events = &hostEvents,
-                             .appVersion = {},
-                             .backend = harness.backend,
-                             .queue = harness.queue,
-                             .attempts = harness.attempts,
-                             .offers = harness.offers,
-                             .drafts = harness.drafts,
-                             .catalogue = harness.catalogue,
-                             .credentials = harness.credentials,
-                             .localeStore = harness.locale,
-                             .uuids = harness.uuids,
-                             .scheduler = harness.scheduler,
-                             .reachability = harness.reachability,
-                             .focus = harness.focus,
-                             .keys = harness.keys});
+    harness.controller =
+        std::make_unique<ui::RegisterController>(harness.servicesWith(&harness.host, &hostEvents));
     ui::RegisterView view(*harness.controller);
     view.resize(440, 680);
     view.show();

@@ -430,15 +430,21 @@ QCoro::Task<> RegisterController::flushSavedSales() {
 }
 
 QCoro::Task<> RegisterController::refreshSavedSales() {
-    const auto records = co_await m_services.queue.list();
-    Batch batch(*this);
-    if (!records) {
+    const bool listed = co_await relistSavedSales();
+    if (!listed) {
+        Batch batch(*this);
         lockStorage();
-        co_return;
     }
+}
+
+QCoro::Task<bool> RegisterController::relistSavedSales() {
+    const auto records = co_await m_services.queue.list();
+    if (!records)
+        co_return false;
     m_state.savedSales = *records;
     m_state.queueCount = static_cast<int>(records->size());
     mark(RegisterField::savedSales);
+    co_return true;
 }
 
 // ---------------------------------------------------------------------------

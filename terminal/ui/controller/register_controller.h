@@ -167,6 +167,8 @@ private:
     void restartCustomerLoop();
     void onFocusGained();
     void lockStorage();
+    /// Lists the queue into savedSales; false when it cannot be read.
+    QCoro::Task<bool> relistSavedSales();
     void applyScannerStatus(ScannerStatus status);
 
     // Offer panel hosting.

@@ -174,15 +174,8 @@ QCoro::Task<> RegisterController::retrySavedSale(state::Json sale) {
     }
     // 5.
     if (!failed) {
-        const auto records = co_await m_services.queue.list();
-        if (records) {
-            Batch batch(*this);
-            m_state.savedSales = *records;
-            m_state.queueCount = static_cast<int>(records->size());
-            mark(RegisterField::savedSales);
-        } else {
-            failed = true;
-        }
+        const bool listed = co_await relistSavedSales();
+        failed = !listed;
     }
     Batch batch(*this);
     // 6. The queue is left as it is; storage is not locked for a retry.
@@ -215,15 +208,8 @@ QCoro::Task<> RegisterController::cancelSavedSale(state::Json sale) {
     // 5. and 6.
     if (!failed) {
         setMessage(cancelled ? TextKey::unsentCancelled : TextKey::alreadyRecorded);
-        const auto records = co_await m_services.queue.list();
-        if (records) {
-            Batch batch(*this);
-            m_state.savedSales = *records;
-            m_state.queueCount = static_cast<int>(records->size());
-            mark(RegisterField::savedSales);
-        } else {
-            failed = true;
-        }
+        const bool listed = co_await relistSavedSales();
+        failed = !listed;
     }
     Batch batch(*this);
     // 7.

@@ -332,28 +332,35 @@ struct RegisterHarness {
     /// Builds the controller and starts it; `withHost` false runs it as a
     /// preview without the native host.
     RegisterController& start(bool withHost = true) {
-        RegisterServices services{.host = withHost ? &host : nullptr,
-                                  .events = withHost ? &events : nullptr,
-                                  .appVersion = [] { return std::optional<QString>("0.3.18"); },
-                                  .backend = backend,
-                                  .queue = queue,
-                                  .attempts = attempts,
-                                  .offers = offers,
-                                  .drafts = drafts,
-                                  .catalogue = catalogue,
-                                  .credentials = credentials,
-                                  .localeStore = locale,
-                                  .uuids = uuids,
-                                  .scheduler = scheduler,
-                                  .reachability = reachability,
-                                  .focus = focus,
-                                  .keys = keys};
+        RegisterServices services =
+            servicesWith(withHost ? &host : nullptr, withHost ? &events : nullptr);
         controller = std::make_unique<RegisterController>(std::move(services));
         QObject::connect(controller.get(), &RegisterController::changed,
                          [this](RegisterFields fields) { changes.push_back(fields); });
         controller->start();
         settle();
         return *controller;
+    }
+
+    /// This harness's seams, with the given host and events (null: none).
+    [[nodiscard]] RegisterServices servicesWith(state::HostBridge* hostBridge,
+                                                state::HostEvents* hostEvents) {
+        return RegisterServices{.host = hostBridge,
+                                .events = hostEvents,
+                                .appVersion = [] { return std::optional<QString>("0.3.18"); },
+                                .backend = backend,
+                                .queue = queue,
+                                .attempts = attempts,
+                                .offers = offers,
+                                .drafts = drafts,
+                                .catalogue = catalogue,
+                                .credentials = credentials,
+                                .localeStore = locale,
+                                .uuids = uuids,
+                                .scheduler = scheduler,
+                                .reachability = reachability,
+                                .focus = focus,
+                                .keys = keys};
     }
 
     [[nodiscard]] const RegisterState& state() const { return controller->state(); }
