@@ -42,6 +42,8 @@ struct Scene {
     std::function<void(revodivi::testing::FakeUpdater&)> updater;
     /// Acts on the window once it is shown and laid out (scrolling, sheets).
     std::function<void(RegisterHarness&, RegisterView&)> shown;
+    /// Asks the update controller to install the ready release.
+    bool install = false;
 };
 
 using revodivi::testing::FakeUpdater;
@@ -59,6 +61,11 @@ std::function<void(FakeUpdater&)> release(std::string_view hold = {}) {
         updater.checkAnswers = {FakeUpdater::release(QStringLiteral("0.3.19"))};
         if (hold == "check")
             heldCalls().push_back(updater.holdCheck());
+        if (hold == "install") {
+            // Checked again just before installing, then held while installing.
+            updater.checkAnswers.push_back(FakeUpdater::release(QStringLiteral("0.3.19")));
+            heldCalls().push_back(updater.holdInstall());
+        }
         if (hold == "download") {
             heldCalls().push_back(updater.holdDownload());
             updater.downloadEvents = {
@@ -281,6 +288,7 @@ std::vector<Scene> scenes() {
         {"update-checking", kExpanded, paired, {}, true, release("check")},
         {"update-downloading", kExpanded, paired, {}, true, release("download")},
         {"update-ready", kExpanded, paired, {}, true, release()},
+        {"update-installing", kExpanded, paired, {}, true, release("install"), {}, true},
         {"update-wait", kExpanded, paired,
          [](RegisterHarness& h) { h.controller->setActionLock(true); }, true, release()},
         {"update-error",
@@ -508,6 +516,10 @@ bool draw(const Scene& scene, Locale locale, const QDir& output) {
         view->attachUpdates(*updates);
         updates->start();
         settle();
+        if (scene.install) {
+            QCoro::Task<> installing = updates->installUpdate();
+            settle();
+        }
     }
     view->setFixedSize(scene.window);
     layout->addWidget(view);
