@@ -10,6 +10,7 @@
 #include "terminal/domain/uuid.h"
 #include "terminal/state/offer_attempt_store.h"
 #include "terminal/state/queued_sale.h"
+#include "terminal/ui/text/register_texts.h"
 
 #include <algorithm>
 
@@ -25,10 +26,6 @@ constexpr auto kInspectionPause = 200ms;
 constexpr auto kPreviewPause = 350ms;
 
 constexpr auto kOfferChanged = "OFFER_CHANGED";
-
-QString offerText(domain::OfferText key, const std::string& locale) {
-    return QString::fromStdString(std::string(domain::offerText(key, locale)));
-}
 
 std::optional<OfferPreview> readPreview(const state::Json& answer) {
     if (!answer.is_object())
@@ -247,7 +244,7 @@ QCoro::Task<> OfferCheckoutPanel::loadAttempts(std::shared_ptr<bool> alive) {
         m_state.attemptsLoaded = true;
         m_state.storageError.reset();
     } else {
-        m_state.storageError = offerText(domain::OfferText::storage, localeWord());
+        m_state.storageError = text(m_register.locale, domain::OfferText::storage);
     }
     emit changed();
 }
@@ -314,9 +311,8 @@ QCoro::Task<> OfferCheckoutPanel::inspect(std::uint64_t run, std::shared_ptr<boo
         m_state.details = std::move(details);
         if (!customerMatches()) {
             const bool noted = selectedCustomerId() && selectedCustomerId()->empty();
-            m_state.error = offerText(noted ? domain::OfferText::unresolvedCustomer
-                                            : domain::OfferText::customerMismatch,
-                                      localeWord());
+            m_state.error = text(m_register.locale, noted ? domain::OfferText::unresolvedCustomer
+                                                          : domain::OfferText::customerMismatch);
         }
     } else if (failure) {
         // 7.
@@ -460,7 +456,7 @@ QCoro::Task<> OfferCheckoutPanel::confirm() {
         if (!*alive)
             co_return;
         if (!added) {
-            m_state.error = offerText(domain::OfferText::storage, localeWord());
+            m_state.error = text(m_register.locale, domain::OfferText::storage);
             finishFlow();
             co_return;
         }
@@ -498,7 +494,7 @@ QCoro::Task<> OfferCheckoutPanel::confirm() {
         co_return;
     }
     m_state.error =
-        failureText(*failure) + u' ' + offerText(domain::OfferText::unresolved, localeWord());
+        failureText(*failure) + u' ' + text(m_register.locale, domain::OfferText::unresolved);
     finishFlow();
 }
 
@@ -533,7 +529,7 @@ QCoro::Task<> OfferCheckoutPanel::cancel() {
         removed = dropped.has_value();
     }
     if (!removed) {
-        m_state.error = offerText(domain::OfferText::unresolved, localeWord());
+        m_state.error = text(m_register.locale, domain::OfferText::unresolved);
         finishFlow();
         co_return;
     }
@@ -555,7 +551,7 @@ void OfferCheckoutPanel::resume(const state::OfferAttempt& attempt) {
     m_state.activeAttempt = attempt;
     m_state.codeText = QString::fromStdString(attempt.request.p_offer_code);
     m_state.preview.reset();
-    m_state.error = offerText(domain::OfferText::unresolved, localeWord());
+    m_state.error = text(m_register.locale, domain::OfferText::unresolved);
     m_hooks.setLock(true);
     rerunChanged();
     emit changed();

@@ -205,8 +205,7 @@ QCoro::Task<> RegisterController::checkout() {
     if (!attempts) {
         stored = false;
     } else if (!attempts->empty()) {
-        setMessageText(QString::fromStdString(std::string(domain::offerText(
-            domain::OfferText::unresolved, m_state.locale == Locale::Ar ? "ar" : "en"))));
+        setMessageText(text(m_state.locale, domain::OfferText::unresolved));
     } else {
         // 9. Searches still on their way are dropped.
         ++m_state.lookupToken;

@@ -28,11 +28,6 @@ bool hasOfferPrefix(std::string_view entry) {
         .startsWith(QStringLiteral("VTO-"), Qt::CaseInsensitive);
 }
 
-QString offerMessage(Locale locale, domain::OfferText key) {
-    return QString::fromStdString(
-        std::string(domain::offerText(key, locale == Locale::Ar ? "ar" : "en")));
-}
-
 } // namespace
 
 QCoro::Task<> RegisterController::dispatchEntry(std::string entry, bool typed) {
@@ -59,7 +54,7 @@ QCoro::Task<> RegisterController::dispatchEntry(std::string entry, bool typed) {
     // searched, while a scanned phone number is taken for a barcode.
     if (typed || domain::isCustomerIdentifier(code)) {
         if (m_state.offerCode) {
-            setMessageText(offerMessage(m_state.locale, domain::OfferText::locked));
+            setMessageText(text(m_state.locale, domain::OfferText::locked));
             co_return;
         }
         co_await searchForCustomer(domain::normalizeMemberCode(code));
@@ -74,7 +69,7 @@ void RegisterController::openOfferCode(const std::string& entry) {
                         presentCredentials(m_state.credentials) != nullptr && m_state.online &&
                         !m_state.demoMode && m_state.currency.has_value();
     if (!usable) {
-        setMessageText(offerMessage(m_state.locale, domain::OfferText::error));
+        setMessageText(text(m_state.locale, domain::OfferText::error));
         return;
     }
     if (m_state.busyCount > 0)
@@ -85,7 +80,7 @@ void RegisterController::openOfferCode(const std::string& entry) {
                                      ? std::string("VTO-")
                                      : domain::normalizeOfferCode(*m_state.offerCode);
         if (open != domain::normalizeOfferCode(entry))
-            setMessageText(offerMessage(m_state.locale, domain::OfferText::locked));
+            setMessageText(text(m_state.locale, domain::OfferText::locked));
         return;
     }
     core::launchDetached(setWindowState(WindowState::Expanded));

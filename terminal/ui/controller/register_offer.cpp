@@ -5,6 +5,7 @@
 #include "terminal/ui/controller/offer_checkout_panel.h"
 #include "terminal/ui/controller/register_batch.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/text/register_texts.h"
 
 namespace revodivi::ui {
 
@@ -60,9 +61,8 @@ void RegisterController::completeOffer(const state::OfferResult& result, bool sa
     closeOfferPanel();
     const bool reversed =
         result.json.is_object() && result.json.value("status", std::string()) == "reversed";
-    setMessageText(QString::fromStdString(std::string(
-        domain::offerText(reversed ? domain::OfferText::reversed : domain::OfferText::success,
-                          m_state.locale == Locale::Ar ? "ar" : "en"))));
+    setMessageText(
+        text(m_state.locale, reversed ? domain::OfferText::reversed : domain::OfferText::success));
 }
 
 } // namespace revodivi::ui

@@ -22,11 +22,14 @@ domain::JsonNumber readDiscount(const RegisterState& state) {
         const auto& reservation = state.customer ? state.customer->pendingRedemption : std::nullopt;
         return reservation ? reservation->dollar_value : 0;
     }
+    // An empty field is no discount, also while no currency is known: the
+    // cashier is not told to fix a discount nobody typed.
+    if (state.discountInput.empty())
+        return 0;
     if (!state.currency || !domain::isSupportedCurrency(*state.currency))
         return kUnreadable;
-    const std::string_view typed =
-        state.discountInput.empty() ? std::string_view("0") : std::string_view(state.discountInput);
-    const std::optional<std::int64_t> minor = domain::parseMoney(typed, *state.currency);
+    const std::optional<std::int64_t> minor =
+        domain::parseMoney(state.discountInput, *state.currency);
     return minor ? static_cast<domain::JsonNumber>(*minor) : kUnreadable;
 }
 

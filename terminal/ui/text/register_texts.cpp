@@ -39,4 +39,9 @@ QString fill(QString text, std::initializer_list<std::pair<QStringView, QString>
     return filled;
 }
 
+QString text(Locale locale, domain::OfferText key) {
+    const std::string_view found = domain::offerText(key, localeWord(locale));
+    return QString::fromUtf8(found.data(), static_cast<qsizetype>(found.size()));
+}
+
 } // namespace revodivi::ui

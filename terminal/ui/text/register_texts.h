@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/domain/offer_text.h"
 #include "terminal/ui/text/locale.h"
 #include "terminal/ui/text/text_key.h"
 
@@ -13,6 +14,9 @@ namespace revodivi::ui {
 
 /// The register table's text of the key in the locale.
 [[nodiscard]] QString text(Locale locale, TextKey key);
+
+/// The offer table's text of the key in the locale.
+[[nodiscard]] QString text(Locale locale, domain::OfferText key);
 
 /// The text with each placeholder (written in braces, "{amount}") replaced by its already
 /// formatted value. One pass from left to right: a value is never searched

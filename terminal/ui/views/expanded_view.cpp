@@ -30,10 +30,6 @@ QWidget* place(QWidget* parent, const char* objectName, QVBoxLayout*& column) {
     return holder;
 }
 
-QString offerTitle(Locale locale) {
-    return QString::fromUtf8(domain::offerText(domain::OfferText::title, localeWord(locale)));
-}
-
 } // namespace
 
 ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
@@ -167,7 +163,7 @@ void ExpandedView::redraw(RegisterFields fields) {
     const bool offerOpen = state.offerCode.has_value();
 
     if (fields & RegisterField::locale) {
-        setButtonText(m_offer, offerTitle(locale));
+        setButtonText(m_offer, text(locale, domain::OfferText::title));
         setButtonText(m_history, text(locale, TextKey::history));
         setLabelText(m_pausedText, text(locale, TextKey::merchantPaused));
     }

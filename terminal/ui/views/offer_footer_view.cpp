@@ -143,11 +143,11 @@ void OfferFooterView::redrawNotices(Locale locale, bool online) {
             announce(m_error, /*alert=*/true);
     }
     m_checkAgain->setVisible(problem.has_value() && !state.activeAttempt);
-    setButtonText(m_checkAgain, offerString(locale, OfferText::checkAgain));
+    setButtonText(m_checkAgain, text(locale, OfferText::checkAgain));
 
     const bool offlineWasHidden = m_offline->isHidden();
     m_offline->setVisible(!online);
-    setLabelText(m_offlineText, offerString(locale, OfferText::offline));
+    setLabelText(m_offlineText, text(locale, OfferText::offline));
     m_offline->setAccessibleName(m_offlineText->text());
     if (!online && offlineWasHidden)
         announce(m_offline, /*alert=*/true);
@@ -156,12 +156,12 @@ void OfferFooterView::redrawNotices(Locale locale, bool online) {
 void OfferFooterView::redrawFigures(Locale locale) {
     const OfferPanelState& state = m_panel.state();
     const std::string currency = m_panel.displayCurrency();
-    setLabelTextIfChanged(m_totalLabel, offerString(locale, OfferText::total));
+    setLabelTextIfChanged(m_totalLabel, text(locale, OfferText::total));
     setLabelTextIfChanged(m_total, money(locale, m_panel.displayTotal(), currency));
 
     const OfferPreview* preview = m_panel.currentPreview();
-    setLabelTextIfChanged(m_savingLabel, offerString(locale, OfferText::discount));
-    m_savingSpinner->setAccessibleName(offerString(locale, OfferText::busy));
+    setLabelTextIfChanged(m_savingLabel, text(locale, OfferText::discount));
+    m_savingSpinner->setAccessibleName(text(locale, OfferText::busy));
     m_savingSpinner->setVisible(state.previewing);
     m_saving->setVisible(!state.previewing);
     QString saving = kDash;
@@ -170,17 +170,17 @@ void OfferFooterView::redrawFigures(Locale locale) {
         saving = amount == kDash ? kDash : QStringLiteral("\u2212") + amount;
     }
     setLabelTextIfChanged(m_saving, saving);
-    const QString spoken = state.previewing ? offerString(locale, OfferText::busy) : saving;
+    const QString spoken = state.previewing ? text(locale, OfferText::busy) : saving;
     if (spoken != m_savingShown) {
         m_savingShown = spoken;
-        m_saving->setAccessibleName(offerString(locale, OfferText::discount) + u' ' + spoken);
+        m_saving->setAccessibleName(text(locale, OfferText::discount) + u' ' + spoken);
         announce(m_saving, /*alert=*/false);
     }
 
-    setLabelTextIfChanged(m_netLabel, offerString(locale, OfferText::net));
+    setLabelTextIfChanged(m_netLabel, text(locale, OfferText::net));
     setLabelTextIfChanged(m_net,
                           preview != nullptr ? money(locale, preview->net_minor, currency) : kDash);
-    setLabelTextIfChanged(m_help, offerString(locale, OfferText::confirmHelp));
+    setLabelTextIfChanged(m_help, text(locale, OfferText::confirmHelp));
 }
 
 void OfferFooterView::redrawButtons(Locale locale) {
@@ -188,12 +188,12 @@ void OfferFooterView::redrawButtons(Locale locale) {
     const OfferText label = state.saving          ? OfferText::saving
                             : state.activeAttempt ? OfferText::retry
                                                   : OfferText::paidConfirm;
-    setButtonText(m_confirm, offerString(locale, label));
-    m_confirmSpinner->setAccessibleName(offerString(locale, OfferText::saving));
+    setButtonText(m_confirm, text(locale, label));
+    m_confirmSpinner->setAccessibleName(text(locale, OfferText::saving));
     m_confirmSpinner->setVisible(state.saving);
     m_confirm->setEnabled(m_panel.canConfirm());
     m_cancel->setVisible(state.activeAttempt.has_value());
-    setButtonText(m_cancel, offerString(locale, OfferText::cancel));
+    setButtonText(m_cancel, text(locale, OfferText::cancel));
     m_cancel->setEnabled(m_panel.canCancel());
 }
 

@@ -108,41 +108,41 @@ void OfferInformationView::showOffer(const domain::OfferDetails& details, Locale
 
     const domain::OfferCustomer customer = details.customer.value_or(domain::OfferCustomer{});
     m_customer->setText(QStringLiteral("<b>%1</b>: %2%3%4 %5%6%4")
-                            .arg(offerString(locale, OfferText::customer).toHtmlEscaped())
+                            .arg(text(locale, OfferText::customer).toHtmlEscaped())
                             .arg(kFirstStrongIsolate)
                             .arg(QString::fromStdString(customer.name).toHtmlEscaped())
                             .arg(kPopIsolate)
                             .arg(kLeftToRightIsolate)
                             .arg(QString::fromStdString(customer.masked_phone).toHtmlEscaped()));
-    m_customer->setAccessibleName(offerString(locale, OfferText::customer) + QStringLiteral(": ") +
+    m_customer->setAccessibleName(text(locale, OfferText::customer) + QStringLiteral(": ") +
                                   QString::fromStdString(customer.name) + u' ' +
                                   QString::fromStdString(customer.masked_phone));
 
     const domain::OfferTerms& terms = details.terms;
     QString benefit;
     if (terms.kind == "percentage")
-        benefit = offerString(locale, OfferText::percentage);
+        benefit = text(locale, OfferText::percentage);
     else if (terms.kind == "fixed")
-        benefit = offerString(locale, OfferText::fixed);
+        benefit = text(locale, OfferText::fixed);
     else if (terms.kind == "bogo")
-        benefit = offerString(locale, OfferText::bogo);
+        benefit = text(locale, OfferText::bogo);
     if (isSet(terms.percentage_bps))
         benefit += QStringLiteral(" · ") + plainNumber(*terms.percentage_bps / 100.0) + u'%';
     else if (isSet(terms.amount_minor))
         benefit += QStringLiteral(" · ") + money(terms.amount_minor);
     setOptionalText(m_benefit, benefit);
     setOptionalText(m_minimum, isSet(terms.minimum_spend_minor)
-                                   ? offerString(locale, OfferText::minimumLabel) +
-                                         QStringLiteral(": ") + money(terms.minimum_spend_minor)
+                                   ? text(locale, OfferText::minimumLabel) + QStringLiteral(": ") +
+                                         money(terms.minimum_spend_minor)
                                    : QString());
 
-    m_conditionsToggle->setText(offerString(locale, OfferText::details));
-    m_conditionsToggle->setAccessibleName(offerString(locale, OfferText::details));
+    m_conditionsToggle->setText(text(locale, OfferText::details));
+    m_conditionsToggle->setAccessibleName(text(locale, OfferText::details));
     setOptionalText(m_description, localized(details.description));
     setOptionalText(m_qualifying, localized(terms.qualifying_item_label));
     setOptionalText(m_maximum, isSet(terms.maximum_discount_minor)
-                                   ? offerString(locale, OfferText::maximumLabel) +
-                                         QStringLiteral(": ") + money(terms.maximum_discount_minor)
+                                   ? text(locale, OfferText::maximumLabel) + QStringLiteral(": ") +
+                                         money(terms.maximum_discount_minor)
                                    : QString());
 }
 

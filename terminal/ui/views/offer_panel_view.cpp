@@ -49,8 +49,7 @@ void syncField(QLineEdit* field, const QString& value) {
 }
 
 QString currencyLabel(Locale locale, OfferText key, const std::string& currency) {
-    return offerString(locale, key) + QStringLiteral(" (") + QString::fromStdString(currency) +
-           u')';
+    return text(locale, key) + QStringLiteral(" (") + QString::fromStdString(currency) + u')';
 }
 
 } // namespace
@@ -187,24 +186,23 @@ void OfferPanelView::redraw(Locale locale) {
 
     m_attemptHint->setVisible(active);
     if (active) {
-        setLabelText(m_attemptHint, offerString(locale, OfferText::recovery) +
-                                        QStringLiteral(" · ") +
+        setLabelText(m_attemptHint, text(locale, OfferText::recovery) + QStringLiteral(" · ") +
                                         isoLocalTime(locale, state.activeAttempt->createdAt));
     }
     redrawAttempts(locale);
 }
 
 void OfferPanelView::redrawTexts(Locale locale) {
-    const QString heading = offerString(locale, OfferText::saleOffer);
+    const QString heading = text(locale, OfferText::saleOffer);
     setLabelText(m_heading, heading);
     setAccessibleName(heading);
-    setButtonTitle(m_remove, offerString(locale, OfferText::removeOffer));
-    setLabelText(m_codeLabel, offerString(locale, OfferText::code));
-    m_code->setAccessibleName(offerString(locale, OfferText::code));
-    setLabelText(m_busy, offerString(locale, OfferText::busy));
-    setLabelText(m_catalogue, offerString(locale, OfferText::catalogItemsRequired));
-    setLabelText(m_addPurchase, offerString(locale, OfferText::addPurchase));
-    setButtonText(m_partial, offerString(locale, OfferText::partialPurchase));
+    setButtonTitle(m_remove, text(locale, OfferText::removeOffer));
+    setLabelText(m_codeLabel, text(locale, OfferText::code));
+    m_code->setAccessibleName(text(locale, OfferText::code));
+    setLabelText(m_busy, text(locale, OfferText::busy));
+    setLabelText(m_catalogue, text(locale, OfferText::catalogItemsRequired));
+    setLabelText(m_addPurchase, text(locale, OfferText::addPurchase));
+    setButtonText(m_partial, text(locale, OfferText::partialPurchase));
 }
 
 void OfferPanelView::redrawEligibility(Locale locale) {
@@ -254,15 +252,14 @@ void OfferPanelView::redrawAttempts(Locale locale) {
                 widget->deleteLater();
             delete item;
         }
-        setLabelText(m_recoverySummary, offerString(locale, OfferText::recovery) +
-                                            QStringLiteral(" (") +
+        setLabelText(m_recoverySummary, text(locale, OfferText::recovery) + QStringLiteral(" (") +
                                             QString::number(attempts.size()) + u')');
         for (const state::OfferAttempt& attempt : attempts) {
             auto* resume = new WrappingButton(m_recovery);
             resume->setObjectName(QStringLiteral("offerResume"));
             look::setStyleClass(resume, "secondary-button");
             resume->setCursor(Qt::PointingHandCursor);
-            resume->setLabel(offerString(locale, OfferText::resume) + QStringLiteral(" · ") +
+            resume->setLabel(text(locale, OfferText::resume) + QStringLiteral(" · ") +
                              isoLocalTime(locale, attempt.createdAt));
             connect(resume, &QPushButton::clicked, this,
                     [this, attempt] { m_panel.resume(attempt); });

@@ -9,11 +9,6 @@
 
 namespace revodivi::ui {
 
-QString offerString(Locale locale, domain::OfferText key) {
-    const std::string_view found = domain::offerText(key, localeWord(locale));
-    return QString::fromUtf8(found.data(), static_cast<qsizetype>(found.size()));
-}
-
 QString isoLocalTime(Locale locale, const std::string& iso) {
     const QDateTime moment = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODateWithMs);
     if (!moment.isValid())

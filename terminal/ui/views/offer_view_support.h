@@ -2,6 +2,7 @@
 
 #include "terminal/domain/offer_text.h"
 #include "terminal/ui/text/locale.h"
+#include "terminal/ui/text/register_texts.h"
 
 #include <QString>
 
@@ -10,9 +11,6 @@
 class QLabel;
 
 namespace revodivi::ui {
-
-/// A text of the offer table in the register's language.
-[[nodiscard]] QString offerString(Locale locale, domain::OfferText key);
 
 /// An ISO 8601 time from the backend or a saved attempt as the locale's
 /// date and time; the text as it came when it is not a time.

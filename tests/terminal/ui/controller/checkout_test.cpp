@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -555,6 +556,22 @@ TEST(SaleFigures, ALineInAnotherCurrencyIsAMismatch) {
     settle();
     EXPECT_TRUE(sale.harness.controller->figures().currencyMismatch);
     EXPECT_FALSE(sale.harness.controller->canCheckout());
+}
+
+TEST(SaleFigures, WithoutACurrencyOnlyATypedDiscountIsUnreadable) {
+    RegisterHarness harness;
+    harness.reachability.setOnline(false); // no catalogue: the currency is unknown
+    startPaired(harness);
+    ASSERT_EQ(harness.state().currency, std::nullopt);
+    SaleFigures figures = harness.controller->figures();
+    EXPECT_EQ(figures.discount, 0);
+    EXPECT_EQ(figures.redemptionError, std::nullopt);
+    EXPECT_TRUE(figures.currencyMismatch);
+
+    harness.controller->setDiscountInput(QStringLiteral("2"));
+    figures = harness.controller->figures();
+    EXPECT_TRUE(std::isnan(figures.discount));
+    EXPECT_TRUE(figures.discountBlocked);
 }
 
 TEST(SaleFigures, ReviewReasonsMapToTheirTexts) {

@@ -252,7 +252,7 @@ TEST_P(OfferFooterButton, ReadsAndEnablesAsThePanelSays) {
     ASSERT_NE(panel, nullptr);
     auto* confirm = desk.find<QPushButton>("offerConfirm");
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), offerString(Locale::En, GetParam().label));
+    EXPECT_EQ(confirm->text(), text(Locale::En, GetParam().label));
     EXPECT_EQ(confirm->accessibleName(), confirm->text());
     EXPECT_EQ(confirm->isEnabled(), GetParam().enabled);
     EXPECT_EQ(confirm->isEnabled(), panel->canConfirm());
@@ -317,7 +317,7 @@ TEST(HistoryOfferAccessibility, ControlsAreNamedAsShownInBothLanguages) {
         desk.start();
         desk.readyOffer();
         const std::string where(localeWord(locale));
-        const auto offer = [locale](OfferText key) { return offerString(locale, key); };
+        const auto offer = [locale](OfferText key) { return text(locale, key); };
         EXPECT_EQ(desk.find<QToolButton>("removeOffer")->accessibleName(),
                   offer(OfferText::removeOffer))
             << where;
