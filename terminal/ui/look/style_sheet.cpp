@@ -458,6 +458,9 @@ QLabel[class~="deduction"] {
     font-size: 12px;
     font-weight: 700;
 }
+QLabel[class~="deduction"][absent="true"] {
+    color: @muted@;
+}
 QLabel[class~="avatar"] {
     min-width: 34px;
     max-width: 34px;

@@ -70,7 +70,9 @@ namespace revodivi::ui::look {
 //     small             12 px (with muted: secondary lines).
 //     row-name          a basket row's or a search result's name.
 //     quantity-text     a stepper's number.
-//     deduction         green bold line (what a points discount takes).
+//     deduction         green bold line (what a points discount takes);
+//                       muted while its `absent` property is "true" (no
+//                       figure yet, only a dash).
 //     avatar            34 x 34 soft brand circle for an icon.
 //     total-label, total-value   the footer's total.
 //     points-badge      large brand figure on soft brand (points sheet).

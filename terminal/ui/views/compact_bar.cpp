@@ -7,6 +7,7 @@
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/elided_label.h"
+#include "terminal/ui/views/sale_view_support.h"
 #include "terminal/ui/views/view_support.h"
 
 #include <QGridLayout>
@@ -21,9 +22,11 @@ namespace {
 
 constexpr QSize kLogoBox{68, 17};
 constexpr int kGap = 7;
+constexpr int kLiveWordWidth = 60;
 
 constexpr RegisterFields kLastLineFields =
     RegisterFields(RegisterField::basket) | RegisterField::locale | RegisterField::catalogue;
+constexpr RegisterFields kTotalFields = kSaleFigureFields;
 constexpr RegisterFields kLiveFields =
     RegisterFields(RegisterField::locale) | RegisterField::credentials | RegisterField::demoMode |
     RegisterField::online | RegisterField::verification | RegisterField::merchantName;
@@ -49,8 +52,9 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
     , m_controller(controller) {
     setObjectName(QStringLiteral("compactBar"));
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(kGap);
+    grid->setVerticalSpacing(2);
 
     // 1. Brand zone with a dividing line; presses here drag the window.
     m_brand = new QWidget(this);
@@ -70,40 +74,66 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
     look::setStyleClass(divider, "divider");
     divider->setFixedWidth(1);
     brand->addWidget(divider);
-    grid->addWidget(m_brand, 0, 0, 2, 1);
+    grid->addWidget(m_brand, 0, 0, 4, 1);
 
-    // 2. The last line.
-    m_lastCaption = caption(this, "lastLineCaption");
+    // 2. The last line. Captions sit on the second row and figures on the
+    // third, the two centred by the empty rows around them. A caption may
+    // take two lines: the bar has height to spare, not width.
+    auto* lastCaption = new ElidedLabel(this);
+    lastCaption->setObjectName(QStringLiteral("lastLineCaption"));
+    look::setStyleClass(lastCaption, "caption");
+    lastCaption->setLineLimit(2);
+    lastCaption->setAlignment(Qt::AlignLeading | Qt::AlignBottom);
+    m_lastCaption = lastCaption;
     m_lastValue = value(this, "lastLineTotal");
-    grid->addWidget(m_lastCaption, 0, 1);
-    grid->addWidget(m_lastValue, 1, 1);
+    grid->addWidget(m_lastCaption, 1, 1);
+    grid->addWidget(m_lastValue, 2, 1);
     grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(3, 1);
 
     // 3. The total.
     m_totalCaption = caption(this, "totalCaption");
+    m_totalCaption->setAlignment(Qt::AlignLeading | Qt::AlignBottom);
     m_totalValue = value(this, "totalValue");
     m_totalCaption->setMinimumWidth(56);
-    grid->addWidget(m_totalCaption, 0, 2);
-    grid->addWidget(m_totalValue, 1, 2);
+    grid->addWidget(m_totalCaption, 1, 2);
+    grid->addWidget(m_totalValue, 2, 2);
 
-    // 4. The live indicator.
-    m_liveDot = new look::Dot(look::kNeutralDot, this);
-    m_liveWord = new ElidedLabel(this);
-    // The merchant's name may be long; the last line needs the room more.
-    m_liveWord->setMaximumWidth(76);
-    m_liveWord->setAlignment(Qt::AlignHCenter);
-    m_liveWord->setObjectName(QStringLiteral("liveWord"));
-    look::setStyleClass(m_liveWord, "live-word");
-    grid->addWidget(m_liveDot, 0, 3, Qt::AlignHCenter | Qt::AlignBottom);
-    grid->addWidget(m_liveWord, 1, 3, Qt::AlignHCenter | Qt::AlignTop);
+    // 4. The live indicator: the dot over the word, centred in the bar.
+    auto* live = new QWidget(this);
+    auto* liveColumn = new QVBoxLayout(live);
+    liveColumn->setContentsMargins(0, 0, 0, 0);
+    liveColumn->setSpacing(3);
+    m_liveDot = new look::Dot(look::kNeutralDot, live);
+    auto* liveWord = new ElidedLabel(live);
+    // The merchant's name may be long and the last line needs the room
+    // more, so the name takes two narrow lines rather than one wide one.
+    liveWord->setLineLimit(2);
+    liveWord->setMaximumWidth(kLiveWordWidth);
+    liveWord->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    liveWord->setObjectName(QStringLiteral("liveWord"));
+    look::setStyleClass(liveWord, "live-word");
+    m_liveWord = liveWord;
+    liveColumn->addStretch(1);
+    liveColumn->addWidget(m_liveDot, 0, Qt::AlignHCenter);
+    liveColumn->addWidget(m_liveWord, 0, Qt::AlignHCenter);
+    liveColumn->addStretch(1);
+    grid->addWidget(live, 0, 3, 4, 1);
 
-    // 5. Expand.
+    // 5. Expand, and under it the ready update's button when there is one:
+    // the bar has height to spare, not width.
+    auto* buttons = new QVBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 0, 4, 4, 1);
     m_expand = new QToolButton(this);
     m_expand->setObjectName(QStringLiteral("expandButton"));
     look::setStyleClass(m_expand, "icon-button");
     m_expand->setIcon(look::icon(look::IconName::Expand, look::kBrand));
     m_expand->setCursor(Qt::PointingHandCursor);
-    grid->addWidget(m_expand, 0, 4, 2, 1, Qt::AlignVCenter);
+    buttons->addWidget(m_expand);
     connect(m_expand, &QToolButton::clicked, this, [this] {
         QCoro::Task<> switched = m_controller.setWindowState(WindowState::Expanded);
     });
@@ -117,12 +147,13 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
     m_update->setIcon(look::icon(look::IconName::Refresh, look::kBrand));
     m_update->setCursor(Qt::PointingHandCursor);
     m_update->hide();
-    grid->addWidget(m_update, 0, 5, 2, 1, Qt::AlignVCenter);
+    buttons->addWidget(m_update);
+    buttons->addStretch(1);
     connect(m_update, &QToolButton::clicked, this, [this] {
         QCoro::Task<> switched = m_controller.setWindowState(WindowState::Expanded);
     });
 
-    redraw(kLastLineFields | kLiveFields);
+    redraw(kLastLineFields | kTotalFields | kLiveFields);
 }
 
 void CompactBar::setUpdateReady(const QString& label) {
@@ -151,11 +182,13 @@ void CompactBar::redraw(RegisterFields fields) {
                          formatMoneyOrDash(locale, last.product.priceMinor * last.quantity,
                                            std::string_view(last.product.currency)));
         }
+    }
+    if (fields & kTotalFields) {
         std::optional<std::string_view> currency;
         if (state.currency)
             currency = *state.currency;
         setLabelText(m_totalValue,
-                     formatMoneyOrDash(locale, domain::basketTotal(state.basket), currency));
+                     formatMoneyOrDash(locale, m_controller.figures().shownTotal, currency));
     }
     if (fields & kLiveFields) {
         const ConnectionStatus status = m_controller.connectionStatus();

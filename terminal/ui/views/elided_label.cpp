@@ -3,22 +3,79 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace revodivi::ui {
 
+namespace {
+
+/// Wrapped lines' distance, in font sizes.
+constexpr double kClosePitch = 1.45;
+
+} // namespace
+
+void ElidedLabel::setLineLimit(int lines) {
+    m_lineLimit = std::max(1, lines);
+    updateGeometry();
+    update();
+}
+
 QSize ElidedLabel::minimumSizeHint() const {
-    return {0, QLabel::minimumSizeHint().height()};
+    return {0, m_lineLimit == 1 ? QLabel::minimumSizeHint().height() : limitHeight()};
+}
+
+int ElidedLabel::fullWidth() const {
+    // Rounded up: eliding measures the fractional width, and a pixel short cuts.
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) +
+           contentsMargins().left() + contentsMargins().right();
 }
 
 QSize ElidedLabel::sizeHint() const {
-    // The whole text when there is room; the layout may give less. Rounded
-    // up: eliding measures the fractional width, and a pixel short cuts.
-    const int full = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) +
-                     contentsMargins().left() + contentsMargins().right();
-    return {std::min(full, maximumWidth()), QLabel::sizeHint().height()};
+    // The whole text when there is room; the layout may give less.
+    const int width = std::min(fullWidth(), maximumWidth());
+    return {width, m_lineLimit == 1 ? QLabel::sizeHint().height() : limitHeight()};
+}
+
+int ElidedLabel::limitHeight() const {
+    return m_lineLimit * linePitch() + contentsMargins().top() + contentsMargins().bottom();
+}
+
+int ElidedLabel::linePitch() const {
+    // The Arabic face's spacing is about twice its size, room for marks
+    // stacked above and below that short labels do not carry; wrapped lines
+    // sit closer so that two fit where the bar has room.
+    const QFontInfo shown(font());
+    const auto close = static_cast<int>(std::ceil(shown.pixelSize() * kClosePitch));
+    return std::min(fontMetrics().lineSpacing(), close);
+}
+
+QStringList ElidedLabel::shownLines(int width) const {
+    const QFontMetrics metrics = fontMetrics();
+    const QString whole = text();
+    if (m_lineLimit == 1)
+        return {metrics.elidedText(whole, Qt::ElideRight, width)};
+    QTextLayout layout(whole, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(layoutDirection());
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() + 1 == m_lineLimit) {
+            // The last line allowed takes the rest of the text, cut.
+            lines << metrics.elidedText(whole.mid(line.textStart()).trimmed(), Qt::ElideRight,
+                                        width);
+            break;
+        }
+        lines << whole.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
@@ -30,11 +87,31 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    setToolTip(shown == text() ? QString() : text());
+    const QStringList lines = shownLines(area.width());
+    const bool whole = lines.join(u' ') == text().simplified();
+    setToolTip(whole ? QString() : text());
     const Qt::Alignment placed = QStyle::visualAlignment(layoutDirection(), alignment());
-    style()->drawItemText(&painter, area, static_cast<int>(placed), palette(), isEnabled(), shown,
-                          foregroundRole());
+    if (lines.size() == 1) {
+        style()->drawItemText(&painter, area, static_cast<int>(placed), palette(), isEnabled(),
+                              lines.front(), foregroundRole());
+        return;
+    }
+    // Several lines: a block placed by the vertical alignment, each line by
+    // the horizontal one.
+    const int lineHeight = linePitch();
+    const int block = static_cast<int>(lines.size()) * lineHeight;
+    int top = area.top() + (area.height() - block) / 2;
+    if (alignment() & Qt::AlignTop)
+        top = area.top();
+    else if (alignment() & Qt::AlignBottom)
+        top = area.bottom() + 1 - block;
+    const auto horizontal =
+        static_cast<int>((placed & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    for (const QString& line : lines) {
+        style()->drawItemText(&painter, QRect(area.left(), top, area.width(), lineHeight),
+                              horizontal, palette(), isEnabled(), line, foregroundRole());
+        top += lineHeight;
+    }
 }
 
 } // namespace revodivi::ui

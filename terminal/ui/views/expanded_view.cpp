@@ -2,6 +2,7 @@
 
 #include "terminal/domain/offer_text.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/scroll_region.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/connection_strip.h"
 #include "terminal/ui/views/header_bar.h"
@@ -12,9 +13,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace revodivi::ui {
 
@@ -53,13 +55,8 @@ ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
     layout->addWidget(place(this, "scannerPlace", m_places.scanner));
 
     // 5. The scrolling region: the sale group, then the offer panel.
-    m_scroll = new QScrollArea(this);
+    m_scroll = new look::ScrollRegion(this);
     m_scroll->setObjectName(QStringLiteral("scrollRegion"));
-    look::setStyleClass(m_scroll, "scroll-region");
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->verticalScrollBar()->setFixedWidth(0); // scrolls, but shows no bar
     auto* content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("scrollContent"));
     auto* contentLayout = new QVBoxLayout(content);
@@ -127,7 +124,8 @@ QWidget* ExpandedView::buildActions() {
         created->setObjectName(QString::fromLatin1(name));
         look::setStyleClass(created, "secondary-button action-button");
         created->setCursor(Qt::PointingHandCursor);
-        // Three equal shares of the width, whatever the texts' lengths.
+        // The row's width is shared out by balanceActions(), not by the
+        // buttons' own wishes, so a long text never pushes the row wider.
         created->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(created, 1);
         return created;
@@ -135,6 +133,7 @@ QWidget* ExpandedView::buildActions() {
     m_offer = button("offerButton");
     m_history = button("historyButton");
     m_recovery = button("recoveryButton");
+    m_actionsRow = row;
     connect(m_offer, &QPushButton::clicked, this, [this] { m_controller.openOfferPanel(); });
     connect(m_history, &QPushButton::clicked, this, [this] {
         if (m_openHistory)
@@ -145,6 +144,21 @@ QWidget* ExpandedView::buildActions() {
             m_openRecovery();
     });
     return actions;
+}
+
+void ExpandedView::showEvent(QShowEvent* event) {
+    // The style sheet's font reaches the buttons when they are first
+    // polished, which is just before they are shown.
+    balanceActions();
+    QWidget::showEvent(event);
+}
+
+void ExpandedView::balanceActions() {
+    // Shares in proportion to the texts' widths: equal thirds would cut the
+    // longest text at a narrow window while the shortest had room to spare.
+    const std::array buttons{m_offer, m_history, m_recovery};
+    for (int index = 0; index < static_cast<int>(buttons.size()); ++index)
+        m_actionsRow->setStretch(index, std::max(1, buttons[index]->sizeHint().width()));
 }
 
 void ExpandedView::setSheetOpeners(std::function<void()> history, std::function<void()> recovery) {
@@ -171,6 +185,7 @@ void ExpandedView::redraw(RegisterFields fields) {
         // The count is written in ASCII digits in both languages.
         setButtonText(m_recovery, text(locale, TextKey::recovery) + QStringLiteral(" (") +
                                       QString::number(state.queueCount) + u')');
+        balanceActions();
     }
     m_offer->setEnabled(!offerOpen && paired && state.online && state.currency.has_value() &&
                         !state.demoMode);

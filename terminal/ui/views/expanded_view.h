@@ -6,6 +6,7 @@
 
 class QFrame;
 class QLabel;
+class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -48,8 +49,12 @@ public:
 
     void redraw(RegisterFields fields);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildActions();
+    void balanceActions();
 
     RegisterController& m_controller;
     Places m_places{};
@@ -60,6 +65,7 @@ private:
     QPushButton* m_offer = nullptr;
     QPushButton* m_history = nullptr;
     QPushButton* m_recovery = nullptr;
+    QHBoxLayout* m_actionsRow = nullptr;
     QFrame* m_paused = nullptr;
     QLabel* m_pausedText = nullptr;
     QWidget* m_customerPlace = nullptr;

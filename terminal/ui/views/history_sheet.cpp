@@ -6,6 +6,7 @@
 #include "terminal/ui/look/button_shadow.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/motion.h"
+#include "terminal/ui/look/scroll_region.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,13 +105,8 @@ HistorySheet::HistorySheet(RegisterController& controller, QWidget* parent)
     top->addWidget(m_close);
     column->addLayout(top);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new look::ScrollRegion(this);
     m_scroll->setObjectName(QStringLiteral("historySheetScroll"));
-    look::setStyleClass(m_scroll, "scroll-region");
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->verticalScrollBar()->setFixedWidth(0); // scrolls, but shows no bar
     m_body = new QWidget(m_scroll);
     m_body->setObjectName(QStringLiteral("historySheetBody"));
     auto* body = new QVBoxLayout(m_body);

@@ -170,6 +170,9 @@ void OfferFooterView::redrawFigures(Locale locale) {
         saving = amount == kDash ? kDash : QStringLiteral("\u2212") + amount;
     }
     setLabelTextIfChanged(m_saving, saving);
+    // A dash is no saving: it is not drawn in the saving's green.
+    look::setStyleProperty(m_saving, "absent",
+                           saving == kDash ? QStringLiteral("true") : QStringLiteral("false"));
     const QString spoken = state.previewing ? text(locale, OfferText::busy) : saving;
     if (spoken != m_savingShown) {
         m_savingShown = spoken;

@@ -197,5 +197,21 @@ TEST_F(StyledApplication, LanguageSwitchPutsTheArabicFaceFirstInStyledWidgets) {
     EXPECT_EQ(QFontInfo(title->font()).weight(), QFont::ExtraBold);
 }
 
+TEST_F(StyledApplication, ADeductionWithoutAFigureIsMutedNotGreen) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* saving = new QLabel(QStringLiteral("\u2212$0.90"));
+    setStyleClass(saving, "deduction");
+    layout->addWidget(saving);
+    showInWindow(window);
+    EXPECT_EQ(saving->palette().color(QPalette::WindowText), kConnectedText);
+
+    saving->setText(QStringLiteral("\u2014"));
+    setStyleProperty(saving, "absent", QStringLiteral("true"));
+    EXPECT_EQ(saving->palette().color(QPalette::WindowText), kMutedText);
+    setStyleProperty(saving, "absent", QStringLiteral("false"));
+    EXPECT_EQ(saving->palette().color(QPalette::WindowText), kConnectedText);
+}
+
 } // namespace
 } // namespace revodivi::ui::look

@@ -3,6 +3,7 @@
 #include "terminal/ui/text/register_texts.h"
 #include "terminal/ui/views/basket_row.h"
 #include "terminal/ui/views/basket_section.h"
+#include "terminal/ui/views/compact_bar.h"
 #include "terminal/ui/views/expanded_view.h"
 #include "terminal/ui/views/manual_item_form.h"
 #include "terminal/ui/views/register_view.h"
@@ -521,6 +522,22 @@ TEST(SaleFooter, TheTotalPointsRowAndAlertLineFollowTheDiscount) {
     EXPECT_EQ(harness.find<QLabel>("redemptionError")->text(),
               text(Locale::En, TextKey::discountTotalError));
     EXPECT_FALSE(harness.find<QLabel>("redemptionDeduction")->isVisible());
+}
+
+TEST(CompactBarFigures, ShowsTheLastLineAndTheTotalAfterTheDiscount) {
+    SaleHarness harness;
+    harness.scan(kBread);
+    harness.chooseCustomer();
+    harness.controller().setDiscountInput(QStringLiteral("2"));
+    QCoro::waitFor(harness.controller().setWindowState(WindowState::Compact));
+    settle();
+    QWidget* compact = harness.view->compact();
+    EXPECT_EQ(compact->findChild<QLabel*>("totalValue")->text(), QString("₪7.00"));
+    EXPECT_EQ(compact->findChild<QLabel*>("lastLineTotal")->text(), QString("₪9.00"));
+
+    harness.controller().setDiscountInput(QString());
+    settle();
+    EXPECT_EQ(compact->findChild<QLabel*>("totalValue")->text(), QString("₪9.00"));
 }
 
 TEST(SaleFooter, ThePointsRowOpensTheSheetAndEveryCloseShutsIt) {

@@ -1,0 +1,49 @@
+#include "terminal/ui/look/scroll_region.h"
+
+#include "terminal/ui/look/style_sheet.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QScrollBar>
+
+namespace revodivi::ui::look {
+
+namespace {
+
+/// A scroll area as a plain container. Its children are every child
+/// widget, shown or not, so their number does not move with the bar; a
+/// child asked for out of range is none.
+class ScrollRegionAccessible final : public QAccessibleWidget {
+public:
+    explicit ScrollRegionAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Client) {}
+};
+
+QAccessibleInterface* scrollRegionAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(ScrollRegion::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new ScrollRegionAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+ScrollRegion::ScrollRegion(QWidget* parent)
+    : QScrollArea(parent) {
+    installAccessibility();
+    setStyleClass(this, "scroll-region");
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setFixedWidth(0); // scrolls, but shows no bar
+}
+
+void ScrollRegion::installAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&scrollRegionAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace revodivi::ui::look
