@@ -9,8 +9,5 @@ scripts/check-format.sh
 cmake --preset ci
 cmake --build --preset ci -j "$(nproc)"
 ctest --preset ci -LE e2e
-# The end-to-end tests drive the real window over the accessibility bus. The
-# terminal has been seen to crash inside Qt's accessibility cache while a test
-# walks a tree that is changing under it (about one run in eight of the sale
-# test; under investigation), so a failed end-to-end test runs once more.
-ctest --preset ci -L e2e --repeat until-pass:2
+# The end-to-end tests drive the real window over the accessibility bus.
+ctest --preset ci -L e2e

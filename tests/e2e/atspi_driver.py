@@ -75,11 +75,13 @@ class App:
         except subprocess.TimeoutExpired:
             self.process.kill()
 
-    def nodes(self):
-        return (node for node in walk(self.root) if showing(node))
+    def nodes(self, within=None):
+        """The nodes on screen, of the whole terminal or of the part
+        `within` (a row, a sheet) where a label is not unique."""
+        return (node for node in walk(within or self.root) if showing(node))
 
-    def find(self, name, roles=None, exact=True):
-        for node in self.nodes():
+    def find(self, name, roles=None, exact=True, within=None):
+        for node in self.nodes(within):
             try:
                 node_name = node.name or ""
                 if (node_name == name) if exact else (name in node_name):
@@ -89,8 +91,8 @@ class App:
                 continue
         return None
 
-    def wait_for(self, name, roles=None, exact=True, timeout=DEFAULT_TIMEOUT):
-        return wait_until(lambda: self.find(name, roles, exact), timeout,
+    def wait_for(self, name, roles=None, exact=True, timeout=DEFAULT_TIMEOUT, within=None):
+        return wait_until(lambda: self.find(name, roles, exact, within), timeout,
                           what=f"'{name}' on screen")
 
     def wait_gone(self, name, roles=None, timeout=DEFAULT_TIMEOUT):
@@ -99,13 +101,13 @@ class App:
     def names(self):
         return [node.name for node in self.nodes() if node.name]
 
-    def press(self, name, timeout=DEFAULT_TIMEOUT):
-        button = wait_until(lambda: self._enabled_button(name), timeout,
+    def press(self, name, timeout=DEFAULT_TIMEOUT, within=None):
+        button = wait_until(lambda: self._enabled_button(name, within), timeout,
                             what=f"button '{name}' enabled")
         button.queryAction().doAction(0)
 
-    def _enabled_button(self, name):
-        node = self.find(name, BUTTONS)
+    def _enabled_button(self, name, within=None):
+        node = self.find(name, BUTTONS, within=within)
         if node is not None and node.getState().contains(pyatspi.STATE_ENABLED):
             return node
         return None
@@ -123,11 +125,27 @@ class App:
                        env=os.environ)
 
     def click(self, node):
-        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        x = extents.x + extents.width // 2
-        y = extents.y + extents.height // 2
+        x, y = self.scroll_into_view(node)
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
                        check=True, env=os.environ)
+
+    def scroll_into_view(self, node, turns=20):
+        """Turns the mouse wheel over the scrolling area that holds `node`
+        until its middle shows in that area, as a person scrolls to a
+        control before clicking it. Gives the point to click."""
+        for _ in range(turns):
+            rect = _rect(node)
+            middle = (rect[0] + rect[2] // 2, rect[1] + rect[3] // 2)
+            shown = _visible_area(node)
+            if _inside(middle, shown):
+                return middle
+            wheel = "5" if middle[1] >= shown[1] + shown[3] else "4"
+            subprocess.run(["xdotool", "mousemove", "--sync", str(shown[0] + shown[2] // 2),
+                            str(shown[1] + shown[3] // 2), "click", wheel],
+                           check=True, env=os.environ)
+            wait_until(lambda: _rect(node) != rect, timeout=5,
+                       what=f"'{node.name}' to move with the wheel")
+        raise Timeout(f"'{node.name}' stayed out of view")
 
     def text_of(self, node):
         text = node.queryText()
@@ -135,3 +153,38 @@ class App:
 
 
 BUTTONS = [pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON]
+
+
+def _rect(node):
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return extents.x, extents.y, extents.width, extents.height
+
+
+def _visible_area(node):
+    """The part of the screen where `node` can show, since a scrolling area
+    reports its children at their full size however much of them it clips:
+    the overlap of its ancestors, from the window down to the deepest one
+    that still shows. Its middle lies inside the scrolling area."""
+    chain = []
+    ancestor = node.parent
+    while ancestor is not None and ancestor.getRole() != pyatspi.ROLE_APPLICATION:
+        chain.append(ancestor)
+        ancestor = ancestor.parent
+    left, top, right, bottom = -10**9, -10**9, 10**9, 10**9
+    for ancestor in reversed(chain):
+        try:
+            x, y, width, height = _rect(ancestor)
+        except NotImplementedError:  # no geometry of its own
+            continue
+        if width <= 0 or height <= 0:
+            continue
+        inner = max(left, x), max(top, y), min(right, x + width), min(bottom, y + height)
+        if inner[0] >= inner[2] or inner[1] >= inner[3]:
+            break
+        left, top, right, bottom = inner
+    return left, top, right - left, bottom - top
+
+
+def _inside(point, area):
+    x, y = point
+    return area[0] <= x < area[0] + area[2] and area[1] <= y < area[1] + area[3]

@@ -139,6 +139,21 @@ class Gateway:
         with urllib.request.urlopen(request, timeout=10) as answer:
             return json.load(answer)
 
+    # -- remote procedures ---------------------------------------------------
+
+    def call(self, procedure, arguments):
+        """Calls a remote procedure as any client of the backend would, with
+        the anonymous key. Gives the HTTP status and the decoded answer."""
+        request = urllib.request.Request(
+            f"{self.base_url}rest/v1/rpc/{procedure}", data=json.dumps(arguments).encode(),
+            method="POST", headers={"apikey": self.key, "Authorization": f"Bearer {self.key}",
+                                    "Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=15) as answer:
+                return answer.status, json.loads(answer.read() or b"null")
+        except urllib.error.HTTPError as refusal:
+            return refusal.code, json.loads(refusal.read() or b"null")
+
     # -- the process ---------------------------------------------------------
 
     def answers(self):

@@ -8,22 +8,15 @@ import os
 import sys
 import traceback
 
+# The helpers beside this script are imported from the source tree, which
+# must not collect compiled copies of them.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import pyatspi  # noqa: E402
-
-from atspi_driver import App, BUTTONS  # noqa: E402
+from atspi_driver import BUTTONS  # noqa: E402
+from register_actions import launch  # noqa: E402
 
 TERMINAL = sys.argv[1]
-
-
-def launch():
-    env = dict(os.environ)
-    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-    env["QT_ACCESSIBILITY"] = "1"
-    env["REVODIVI_REDUCED_MOTION"] = "1"
-    env.pop("QT_QPA_PLATFORM", None)
-    return App([TERMINAL], env)
 
 
 def pairs_with_the_printed_code(app):
@@ -69,7 +62,7 @@ CASES = [
 
 
 def main():
-    app = launch()
+    app = launch(TERMINAL)
     passed = failed = 0
     try:
         for case in CASES:

@@ -9,108 +9,30 @@ listens in the background.
     sale_e2e.py TERMINAL"""
 
 import os
-import re
-import subprocess
 import sys
-import traceback
 
 # The helpers beside this script are imported from the source tree, which
 # must not collect compiled copies of them.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import pyatspi  # noqa: E402
-
-from atspi_driver import App, BUTTONS, wait_until  # noqa: E402
+from atspi_driver import BUTTONS  # noqa: E402
 from backend_fixture import (Database, Gateway, award_points,  # noqa: E402
                              redeemed_points)
 from front_window import FrontWindow, scan  # noqa: E402
+from register_actions import (CARDAMOM_TEA, COFFEE, DATES, FLUSH_TIMEOUT,  # noqa: E402
+                              LAYLA, MARK_PAID, MAYA, OLIVE_OIL, RICE, SALE_QUEUED,
+                              YOUSEF, add_product, come_back_to_terminal, launch,
+                              pairs_with_the_printed_code, run_cases, select_customer,
+                              terminal_span, the_one_sale_since, wait_for_match)
 
 TERMINAL = sys.argv[1]
 
-LOOKUP = "Barcode, phone number, or customer name"
-MARK_PAID = "Paid — award points"
 CONFIRM_REDEMPTION = "Confirm points redemption"
 DISCOUNT_FIELD = "Points discount (USD)"
 REDEMPTION_COMPLETE = "Sale confirmed. Points were redeemed and the wallet was updated."
-SALE_QUEUED = "Sale saved safely and queued for sync."
 SCANNER_PROBLEMS = ["Scanner access is needed while another POS is active",
                     "Scanner listener is unavailable"]
-FIELDS = [pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY]
-# Enough for the flush loop's 15-second period and one pass over the queue.
-FLUSH_TIMEOUT = 40.0
-
-
-class Product:
-    def __init__(self, barcode, name):
-        self.barcode, self.name = barcode, name
-
-
-class Customer:
-    def __init__(self, code, name):
-        self.code, self.name = code, name
-
-
-# From the reference backend's demo data.
-COFFEE = Product("6291041500213", "Arabic Coffee 250 g")
-CARDAMOM_TEA = Product("6291041500220", "Cardamom Tea 20 bags")
-DATES = Product("6291041500237", "Medjool Dates 500 g")
-OLIVE_OIL = Product("6291041500244", "Olive Oil 1 L")
-RICE = Product("6291041500336", "Basmati Rice 2 kg")
-LAYLA = Customer("VT-AB12CD", "Layla Haddad")
-YOUSEF = Customer("VT-ZK81TT", "Yousef Nassar")
-MAYA = Customer("VT-MM3E8W", "Maya Aziz")
-
-
-def launch():
-    env = dict(os.environ)
-    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-    env["QT_ACCESSIBILITY"] = "1"
-    env["REVODIVI_REDUCED_MOTION"] = "1"
-    env.pop("QT_QPA_PLATFORM", None)
-    return App([TERMINAL], env)
-
-
-# -- what the cashier does ---------------------------------------------------
-
-def enter_in_lookup(app, text):
-    """Clicks the look-up field, replaces what it holds with `text` and
-    presses Enter, with keys through the X server."""
-    field = app.wait_for(LOOKUP, FIELDS)
-    app.click(field)
-    wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED),
-               what="focus in the look-up field")
-    xdotool("key", "ctrl+a", "BackSpace")
-    xdotool("type", "--delay", "30", text)
-    xdotool("key", "Return")
-
-
-def add_product(app, product):
-    enter_in_lookup(app, product.barcode)
-    app.wait_for(product.name, exact=False)
-
-
-def select_customer(app, customer):
-    enter_in_lookup(app, customer.code)
-    app.wait_for(customer.name)
-    app.wait_gone(LOOKUP, FIELDS)
-
-
-def xdotool(*arguments):
-    subprocess.run(["xdotool", *arguments], check=True, env=os.environ)
-
-
-def wait_for_match(app, pattern, timeout=20.0):
-    """The first match of `pattern` in a name on screen."""
-    regex = re.compile(pattern)
-
-    def matched():
-        for name in app.names():
-            match = regex.search(name)
-            if match:
-                return match
-        return None
-    return wait_until(matched, timeout, what=f"a text matching {pattern!r}")
 
 
 def points_preview(app):
@@ -118,43 +40,7 @@ def points_preview(app):
     return int(wait_for_match(app, r"^Customer earns \+(\d+) points$").group(1))
 
 
-def terminal_span(app):
-    """The left edge and width of the terminal's window on the screen."""
-    frame = next(node for node in app.nodes() if node.getRole() == pyatspi.ROLE_FRAME)
-    extents = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return extents.x, extents.width
-
-
-def come_back_to_terminal(app):
-    """Another program takes the keyboard, then the window system hands it
-    back to the terminal, as when the cashier switches back after serving
-    at the till. Done through the window rather than a click on a control,
-    which a banner coming or going could move under the pointer."""
-    with FrontWindow(terminal_span(app)):
-        pass
-    (window,) = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                str(app.process.pid)], check=True, capture_output=True,
-                               text=True, env=os.environ).stdout.split()
-    xdotool("windowfocus", "--sync", window)
-    wait_until(lambda: focused_window() == window, what="the terminal to have the keyboard again")
-
-
-def focused_window():
-    return subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
-                          env=os.environ, check=False).stdout.strip()
-
-
 # -- what the backend recorded -----------------------------------------------
-
-def the_one_sale_since(database, mark, customer):
-    sales = database.sales_since(mark)
-    assert len(sales) == 1, f"expected one sale, the backend recorded {sales}"
-    sale = sales[0]
-    assert sale["member_code"] == customer.code, sale
-    assert re.fullmatch(r"revodivi-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}",
-                        sale["idempotency_key"]), sale
-    return sale
-
 
 def assert_awarded_once(database, mark, customer, balance_before):
     """The sale is recorded once, its points are the rule's and the
@@ -170,13 +56,6 @@ def assert_awarded_once(database, mark, customer, balance_before):
 
 
 # -- the cases ---------------------------------------------------------------
-
-def pairs_with_the_printed_code(app, scene):
-    app.wait_for("Pair this register")
-    app.type_into("Pairing code", os.environ["REVODIVI_PAIR_CODE"])
-    app.press("Pair terminal")
-    app.wait_for("Merchant connected · Register", exact=False)
-
 
 def paid_sale_awards_the_rules_points(app, scene):
     database = scene.database
@@ -284,44 +163,7 @@ class Scene:
 
 
 def main():
-    scene = Scene()
-    app = launch()
-    passed = failed = 0
-    try:
-        for case in CASES:
-            try:
-                case(app, scene)
-                passed += 1
-                print(f"ok {case.__name__}", flush=True)
-            except Exception:
-                failed += 1
-                print(f"FAILED {case.__name__}", flush=True)
-                traceback.print_exc()
-                print("on screen:", app.names(), flush=True)
-                if app.process.poll() is not None:
-                    print("the terminal exited with status", app.process.returncode, flush=True)
-                    break
-                if case is pairs_with_the_printed_code:
-                    break  # every later case needs a paired register
-                # The next case starts from an empty sale, whatever this one left.
-                clear_sale(app)
-    finally:
-        app.close()
-    skipped = len(CASES) - passed - failed
-    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
-    return 0 if failed == 0 and skipped == 0 else 1
-
-
-def clear_sale(app):
-    try:
-        for _ in range(10):
-            if app.find("Remove item", BUTTONS) is None:
-                break
-            app.press("Remove item", timeout=2)
-        if app.find("Clear", BUTTONS) is not None:
-            app.press("Clear", timeout=2)
-    except Exception:
-        traceback.print_exc()
+    return run_cases(launch(TERMINAL), Scene(), CASES)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,6 @@ replaces the bundle the running terminal came from."""
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -29,6 +28,7 @@ import pyatspi  # noqa: E402
 
 from atspi_driver import App, BUTTONS, wait_until  # noqa: E402
 from backend_fixture import Gateway  # noqa: E402
+from register_actions import enter_in_lookup, terminal_environment  # noqa: E402
 from release_fixture import (BUNDLE_NAME, EXECUTABLE_NAME, ReleaseDesk,  # noqa: E402
                              flip_byte, with_version)
 
@@ -39,7 +39,6 @@ UPDATE_WAIT = "Finish the current sale and sync saved sales before updating."
 INSTALL = "Restart and update"
 CHECK = "Check for updates"
 CONNECTED = "Merchant connected"
-LOOKUP = "Barcode, phone number, or customer name"
 SALE_PROCEDURE = "submit_universal_pos_checkout"
 # From the reference backend's demo data.
 DEMO_PRODUCT_BARCODE = "6291041500213"
@@ -101,13 +100,9 @@ class Scene:
         self.release = None
 
     def launch(self):
-        env = dict(os.environ)
-        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        env["QT_ACCESSIBILITY"] = "1"
-        env["REVODIVI_REDUCED_MOTION"] = "1"
+        env = terminal_environment()
         env["REVODIVI_RELEASE_PUBLIC_KEY"] = self.desk.config_key()
         env.pop("REVODIVI_UPDATE_ENDPOINT", None)  # the backend's own latest.json
-        env.pop("QT_QPA_PLATFORM", None)
         self.app = App([self.executable], env)
 
     def close(self):
@@ -171,16 +166,6 @@ def tampered_releases_end_in_the_error_while_sales_go_on(scene):
             app.wait_gone(UPDATE_ERROR, timeout=RELEASE_TIMEOUT)
         except Exception as error:
             raise AssertionError(f"{name}: {error}") from error
-
-
-def enter_in_lookup(app, text):
-    field = app.wait_for(LOOKUP, [pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY])
-    app.click(field)
-    wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED),
-               what="focus in the look-up field")
-    for keys in (["key", "ctrl+a", "BackSpace"], ["type", "--delay", "30", text],
-                 ["key", "Return"]):
-        subprocess.run(["xdotool", *keys], check=True, env=os.environ)
 
 
 def a_release_waits_for_the_queue_and_a_withdrawn_one_is_not_installed(scene):

@@ -125,23 +125,23 @@ QCoro::Task<> RegisterController::submitReversal() {
     // 3.
     const auto reversed = co_await m_services.backend.reverseSale(
         credentials, saleId, trimmedReason(m_state.reversalReason));
-    {
-        Batch batch(*this);
-        if (reversed) {
-            // 4.
+    if (reversed) {
+        // 4. The list is read again under the lock, so the reversed row is
+        // never offered for another reversal in between.
+        {
+            Batch batch(*this);
             m_state.reversalTarget.reset();
             m_state.reversalReason.clear();
             mark(RegisterField::history);
             setMessage(TextKey::reversed);
-        } else {
-            // 5. The same sale can be confirmed again; the backend reverses once.
-            setMessage(TextKey::reversalFailed);
         }
-        // 6.
-        setActionLock(false);
-    }
-    if (reversed)
         co_await loadHistory(false);
+    } else {
+        // 5. The same sale can be confirmed again; the backend reverses once.
+        setMessage(TextKey::reversalFailed);
+    }
+    // 6.
+    setActionLock(false);
 }
 
 QCoro::Task<> RegisterController::retrySavedSale(state::Json sale) {

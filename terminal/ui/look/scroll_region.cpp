@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QScrollBar>
 
 namespace revodivi::ui::look {
 
@@ -34,8 +33,10 @@ ScrollRegion::ScrollRegion(QWidget* parent)
     setStyleClass(this, "scroll-region");
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Both bars stay hidden and take no room; the wheel, the keyboard and
+    // ensureWidgetVisible still scroll through the hidden vertical one.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setFixedWidth(0); // scrolls, but shows no bar
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void ScrollRegion::installAccessibility() {

@@ -105,7 +105,14 @@ TEST(Reversal, NeedsThreeCharactersAndSendsTheReasonTrimmed) {
     EXPECT_EQ(harness.state().reversalReason.size(), 240U);
     harness.controller->setReversalReason(QStringLiteral("  refunded at the till "));
 
+    // The list is read again before the lock is let go.
+    const Gate reload = closedGate();
+    harness.backend.historyGates.push_back(reload);
     QCoro::Task<> submitted = harness.controller->submitReversal();
+    settle();
+    EXPECT_TRUE(harness.state().historyLoading);
+    EXPECT_TRUE(harness.state().actionLock);
+    open(reload);
     settle();
     ASSERT_EQ(harness.backend.reversals.size(), 1U);
     EXPECT_EQ(harness.backend.reversals.front(),

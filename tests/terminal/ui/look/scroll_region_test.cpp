@@ -5,7 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QScrollBar>
-#include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace revodivi::ui::look {
 namespace {
@@ -21,30 +21,22 @@ struct ShownRegion {
         QApplication::processEvents();
     }
 
-    void setContentHeight(int height) {
-        content->setMinimumHeight(height);
-        QApplication::processEvents();
-    }
-
     ScrollRegion region;
     QWidget* content = nullptr;
 };
 
-TEST(ScrollRegionAccessibility, ChildrenKeepTheirNumberAsTheHiddenBarComesAndGoes) {
-    ShownRegion shown(50);
-    QAccessibleInterface* region = QAccessible::queryAccessibleInterface(&shown.region);
-    ASSERT_NE(region, nullptr);
-    EXPECT_EQ(region->role(), QAccessible::Client);
-    EXPECT_FALSE(shown.region.verticalScrollBar()->isVisible());
-    const int counted = region->childCount();
+TEST(ScrollRegionLayout, TallContentTakesTheWholeWidthAndStillScrolls) {
+    ShownRegion shown(400);
+    EXPECT_EQ(shown.content->width(), shown.region.width());
+    QScrollBar* bar = shown.region.verticalScrollBar();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 300);
 
-    shown.setContentHeight(400);
-    ASSERT_TRUE(shown.region.verticalScrollBar()->isVisible());
-    EXPECT_EQ(region->childCount(), counted);
-
-    shown.setContentHeight(50);
-    ASSERT_FALSE(shown.region.verticalScrollBar()->isVisible());
-    EXPECT_EQ(region->childCount(), counted);
+    const QPointF centre(100, 50);
+    QWheelEvent wheel(centre, shown.region.mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(shown.region.viewport(), &wheel);
+    EXPECT_GT(bar->value(), 0);
 }
 
 TEST(ScrollRegionAccessibility, AChildAskedForOutOfRangeIsNone) {
@@ -53,6 +45,7 @@ TEST(ScrollRegionAccessibility, AChildAskedForOutOfRangeIsNone) {
     ShownRegion shown(400);
     QAccessibleInterface* region = QAccessible::queryAccessibleInterface(&shown.region);
     ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->role(), QAccessible::Client);
     const int counted = region->childCount();
     ASSERT_GT(counted, 0);
     for (int index = 0; index < counted; ++index)
@@ -66,9 +59,8 @@ TEST(ScrollRegionAccessibility, TheContentIsReachableThroughTheViewport) {
     ShownRegion shown(50);
     QAccessibleInterface* region = QAccessible::queryAccessibleInterface(&shown.region);
     ASSERT_NE(region, nullptr);
-    QAccessibleInterface* viewport = region->child(
-        region->indexOfChild(QAccessible::queryAccessibleInterface(shown.region.viewport())));
-    ASSERT_NE(viewport, nullptr);
+    QAccessibleInterface* viewport = QAccessible::queryAccessibleInterface(shown.region.viewport());
+    ASSERT_GE(region->indexOfChild(viewport), 0);
     ASSERT_EQ(viewport->childCount(), 1);
     EXPECT_EQ(viewport->child(0)->object(), shown.content);
 }
