@@ -179,7 +179,7 @@ private:
 
     // Dispatch steps.
     void openOfferCode(const std::string& entry);
-    void addScannedProduct(const domain::Product& product);
+    void addScannedProduct(const domain::Product& product, bool fromLookUp);
     QCoro::Task<> searchForCustomer(std::string query);
     void noteProvisionalCustomer(const std::string& query);
     QCoro::Task<> lookUpBarcode(std::string barcode);

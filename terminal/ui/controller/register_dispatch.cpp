@@ -47,7 +47,7 @@ QCoro::Task<> RegisterController::dispatchEntry(std::string entry, bool typed) {
     const auto product = std::ranges::find_if(
         m_state.products, [&](const domain::Product& p) { return p.barcode == code; });
     if (product != m_state.products.end()) {
-        addScannedProduct(*product);
+        addScannedProduct(*product, typed);
         co_return;
     }
     // 4. A customer; a typed entry is always a customer query, so names are
@@ -94,7 +94,7 @@ void RegisterController::openOfferCode(const std::string& entry) {
          RegisterField::discountInput | RegisterField::useReserved);
 }
 
-void RegisterController::addScannedProduct(const domain::Product& product) {
+void RegisterController::addScannedProduct(const domain::Product& product, bool fromLookUp) {
     Batch batch(*this);
     if (product.currency != m_state.currency) {
         setMessage(TextKey::currencyUnavailable);
@@ -103,6 +103,12 @@ void RegisterController::addScannedProduct(const domain::Product& product) {
     m_state.basket = domain::addProduct(m_state.basket, product);
     m_state.message.reset();
     mark(RegisterFields(RegisterField::basket) | RegisterField::message);
+    if (fromLookUp) {
+        // The barcode is used up. Left in the field, the next scan into it
+        // would be typed after it and read as one long, unknown entry.
+        m_state.lookup.clear();
+        mark(RegisterField::lookup);
+    }
 }
 
 QCoro::Task<> RegisterController::searchForCustomer(std::string query) {

@@ -250,6 +250,24 @@ TEST(DispatchProduct, CurrencyAndLookUpOutcomes) {
     EXPECT_EQ(harness.state().message, english(TextKey::lookupFailed));
 }
 
+TEST(DispatchProduct, ABarcodeEnteredInTheLookUpFieldLeavesItEmptyForTheNextScan) {
+    RegisterHarness harness;
+    startPaired(harness);
+    for (int scan = 1; scan <= 2; ++scan) {
+        // A scanner types into the focused field and ends with Enter.
+        harness.controller->setLookup(QString::fromStdString(harness.state().lookup) +
+                                      QStringLiteral("7290000000019"));
+        dispatch(harness, harness.state().lookup, true);
+        ASSERT_EQ(harness.state().basket.size(), 1U);
+        EXPECT_EQ(harness.state().basket.front().quantity, scan);
+        EXPECT_EQ(harness.state().lookup, "");
+    }
+    // A scan that is not the field's leaves what the cashier typed there.
+    harness.controller->setLookup(QStringLiteral("Ran"));
+    dispatch(harness, "7290000000019", false);
+    EXPECT_EQ(harness.state().lookup, "Ran");
+}
+
 TEST(CustomerSearch, OneRowSelectsItSeveralAskToChooseAFullPageOffersMore) {
     RegisterHarness harness;
     startPaired(harness);
