@@ -208,6 +208,12 @@ def run_cases(app, scene, cases, tidy=clear_sale):
                 tidy(app)
     finally:
         app.close()
-    skipped = len(cases) - passed - failed
+    return report(passed, failed, len(cases))
+
+
+def report(passed, failed, total):
+    """Prints the run's tally. Gives the exit status: a case that failed or
+    never ran fails the script."""
+    skipped = total - passed - failed
     print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
     return 0 if failed == 0 and skipped == 0 else 1

@@ -14,7 +14,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from atspi_driver import BUTTONS  # noqa: E402
-from register_actions import launch  # noqa: E402
+from register_actions import launch, report  # noqa: E402
 
 TERMINAL = sys.argv[1]
 
@@ -78,9 +78,7 @@ def main():
                 break  # later cases build on this one's outcome
     finally:
         app.close()
-    skipped = len(CASES) - passed - failed
-    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
-    return 0 if failed == 0 and skipped == 0 else 1
+    return report(passed, failed, len(CASES))
 
 
 if __name__ == "__main__":

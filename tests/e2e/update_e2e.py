@@ -28,7 +28,7 @@ import pyatspi  # noqa: E402
 
 from atspi_driver import App, BUTTONS, wait_until  # noqa: E402
 from backend_fixture import Gateway  # noqa: E402
-from register_actions import enter_in_lookup, terminal_environment  # noqa: E402
+from register_actions import enter_in_lookup, report, terminal_environment  # noqa: E402
 from release_fixture import (BUNDLE_NAME, EXECUTABLE_NAME, ReleaseDesk,  # noqa: E402
                              flip_byte, with_version)
 
@@ -273,9 +273,7 @@ def main():
     finally:
         scene.close()
         shutil.rmtree(scratch, ignore_errors=True)
-    skipped = len(CASES) - passed - failed
-    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
-    return 0 if failed == 0 and skipped == 0 else 1
+    return report(passed, failed, len(CASES))
 
 
 if __name__ == "__main__":
