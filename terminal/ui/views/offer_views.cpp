@@ -5,6 +5,7 @@
 #include "terminal/ui/views/offer_footer_view.h"
 #include "terminal/ui/views/offer_panel_view.h"
 
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -36,6 +37,7 @@ void OfferViews::follow() {
         m_shownPanel = panel;
         if (panel != nullptr) {
             m_panelView = new OfferPanelView(*panel);
+            m_panelView->installEventFilter(this);
             m_frame.places().offerPanel->addWidget(m_panelView);
             m_footerView = new OfferFooterView(*panel);
             m_frame.places().footerHost->addWidget(m_footerView);
@@ -53,12 +55,30 @@ void OfferViews::bringPanelForward() {
     if (m_panelView == nullptr || !m_panelView->isVisible())
         return;
     m_panelView->setFocus(Qt::OtherFocusReason);
+    showPanel();
+}
+
+void OfferViews::showPanel() {
+    if (m_panelView == nullptr || !m_panelView->isVisible())
+        return;
     for (QWidget* up = m_panelView->parentWidget(); up != nullptr; up = up->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
             scroll->ensureWidgetVisible(m_panelView, 0, 0);
             return;
         }
     }
+}
+
+bool OfferViews::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panelView && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        // The panel grows as the offer's details, its questions and their
+        // fields arrive below what the cashier already sees; they are
+        // brought into view. A panel that shrinks moves nothing.
+        if (resize->oldSize().isValid() && resize->size().height() > resize->oldSize().height())
+            QMetaObject::invokeMethod(this, &OfferViews::showPanel, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace revodivi::ui

@@ -25,10 +25,15 @@ public:
     [[nodiscard]] OfferPanelView* panel() const { return m_panelView; }
     [[nodiscard]] OfferFooterView* footer() const { return m_footerView; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void follow();
     /// Focus without a jump, then only as much scrolling as shows it.
     void bringPanelForward();
+    /// As much of the panel in view as fits, its top first.
+    void showPanel();
 
     RegisterController& m_controller;
     ExpandedView& m_frame;

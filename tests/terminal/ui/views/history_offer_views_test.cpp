@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -288,6 +289,27 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  OfferText::retry, true, true}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST(OfferPanelViews, ThePanelGrowingWithTheOffersDetailsIsBroughtIntoView) {
+    Desk desk;
+    desk.start();
+    // Lines enough that the panel opens below the fold.
+    for (const char* name : {"Gift wrap", "Delivery", "Card"}) {
+        desk.harness.controller->setManualPrice(QStringLiteral("5"));
+        desk.harness.controller->setManualName(QString::fromLatin1(name));
+        desk.harness.controller->addManualItem();
+    }
+    settle();
+    desk.readyOffer();
+    auto* scroll = desk.find<QScrollArea>("scrollRegion");
+    auto* panel = desk.find<QWidget>("offerPanel");
+    ASSERT_NE(panel, nullptr);
+    const QRect shown(panel->mapTo(scroll->viewport(), QPoint(0, 0)), panel->size());
+    ASSERT_LE(panel->height(), scroll->viewport()->height());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << "panel at y " << shown.y() << " to " << shown.bottom() << " in a viewport of "
+        << scroll->viewport()->height();
+}
 
 TEST(OfferPanelViews, TheSavingAndTheNetFollowThePreview) {
     Desk desk;
