@@ -9,6 +9,14 @@
 
 namespace revodivi::ui {
 
+namespace {
+
+/// What the register shows beneath the sheet that changes while it is open.
+constexpr RegisterFields kBeneathFields =
+    RegisterFields(RegisterField::locale) | RegisterField::savedSales | RegisterField::message;
+
+} // namespace
+
 HistoryViews::HistoryViews(RegisterController& controller, ExpandedView& frame)
     : QObject(&frame)
     , m_controller(controller) {
@@ -39,9 +47,10 @@ void HistoryViews::redraw(RegisterFields fields) {
     } else {
         m_sheet->redraw(fields);
     }
-    // What lies beneath is drawn again in the other language once every
-    // view has followed the switch.
-    if (fields & RegisterField::locale && m_overlay->isSheetOpen())
+    // What lies beneath is drawn again once every view has followed a
+    // change that shows there: the other language, the recovery count, the
+    // message line.
+    if (fields & kBeneathFields && m_overlay->isSheetOpen())
         QMetaObject::invokeMethod(m_overlay, &look::SheetOverlay::refreshBackdrop,
                                   Qt::QueuedConnection);
 }

@@ -188,6 +188,27 @@ TEST(HistorySheetView, TheConfirmButtonFollowsTheTrimmedReason) {
     EXPECT_EQ(desk.find<QLabel>("historyMessageText")->text(), english(TextKey::reversed));
 }
 
+TEST(HistorySheetView, TheBackdropFollowsTheRecoveryCountBeneath) {
+    Desk desk;
+    desk.harness.host.documents["queue"] = state::Json::array({queuedSale(desk.harness)}).dump();
+    // The backend cannot be asked about the sale, so it stays in the queue.
+    desk.harness.saleBackend.failingChecks = 100;
+    desk.start();
+    desk.find<QPushButton>("recoveryButton")->click();
+    settle();
+    ASSERT_TRUE(desk.sheetOpen());
+    ASSERT_NE(desk.find<QPushButton>("cancelUnsent"), nullptr);
+    auto* overlay = desk.find<QWidget>("historyOverlay");
+    // The register's actions row shows above the sheet, blurred.
+    const QRect above(0, 0, overlay->width(), desk.view->history()->overlay()->sheet()->y());
+    const QImage before = overlay->grab(above).toImage();
+
+    desk.find<QPushButton>("cancelUnsent")->click();
+    settle();
+    ASSERT_EQ(desk.find<QPushButton>("recoveryButton")->text(), QString("Recovery queue (0)"));
+    EXPECT_NE(overlay->grab(above).toImage(), before);
+}
+
 TEST(HistorySheetView, WhileARetryHoldsTheLockTheSheetCannotBeClosedOrActedOn) {
     Desk desk;
     desk.harness.host.documents["queue"] = state::Json::array({queuedSale(desk.harness)}).dump();
