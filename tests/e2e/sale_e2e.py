@@ -3,8 +3,8 @@
 checked against what the reference backend recorded: a paid sale awarding
 points, a sale paid partly with points, a sale taken while the backend is
 down and sent later, a sale whose answer was lost after the backend
-committed it, and a scanner typing into another program while the terminal
-listens in the background.
+committed it, a scanner typing into the focused look-up field, and one
+typing into another program while the terminal listens in the background.
 
     sale_e2e.py TERMINAL"""
 
@@ -21,10 +21,11 @@ from backend_fixture import (Database, Gateway, award_points,  # noqa: E402
                              redeemed_points)
 from front_window import FrontWindow, scan  # noqa: E402
 from register_actions import (CARDAMOM_TEA, COFFEE, DATES, FLUSH_TIMEOUT,  # noqa: E402
-                              LAYLA, MARK_PAID, MAYA, OLIVE_OIL, RICE, SALE_QUEUED,
-                              YOUSEF, add_product, come_back_to_terminal, launch,
-                              pairs_with_the_printed_code, run_cases, select_customer,
-                              terminal_span, the_one_sale_since, wait_for_match)
+                              LAYLA, LOOKUP, MARK_PAID, MAYA, OLIVE_OIL, RICE, SALE_QUEUED,
+                              WATER, YOUSEF, add_product, clear_sale, come_back_to_terminal,
+                              fill_field, launch, pairs_with_the_printed_code, run_cases,
+                              select_customer, terminal_span, the_one_sale_since, usd,
+                              wait_for_match, xdotool)
 
 TERMINAL = sys.argv[1]
 
@@ -146,8 +147,22 @@ def scanner_reaches_the_terminal_behind_another_program(app, scene):
     assert_awarded_once(database, mark, LAYLA, before)
 
 
+def scans_into_the_focused_look_up_field_are_read_one_by_one(app, scene):
+    """A scanner typing into the look-up field while it has the keyboard:
+    each code ends with Enter and is read on its own, not after the one
+    before it."""
+    fill_field(app, LOOKUP, WATER.barcode)
+    xdotool("key", "Return")
+    xdotool("type", "--delay", "30", WATER.barcode)
+    xdotool("key", "Return")
+    app.wait_for(f"{usd(WATER.price_minor)} × 2")
+    clear_sale(app)
+    app.wait_gone(WATER.name)
+
+
 CASES = [
     pairs_with_the_printed_code,
+    scans_into_the_focused_look_up_field_are_read_one_by_one,
     paid_sale_awards_the_rules_points,
     redemption_takes_the_servers_points_once,
     scanner_reaches_the_terminal_behind_another_program,
