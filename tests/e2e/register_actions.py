@@ -183,11 +183,12 @@ def the_one_sale_since(database, mark, customer):
 
 # -- running the cases -------------------------------------------------------
 
-def run_cases(app, scene, cases, tidy=clear_sale):
+def run_cases(app, scene, cases, tidy=clear_sale, keep_going=True):
     """Runs `cases` in order against one terminal, printing ok or FAILED
     with the screen's texts for each. After a failure `tidy` brings the
-    register back to an empty sale for the next case; a failed pairing or a
-    terminal that exited ends the run. Gives the script's exit status."""
+    register back to an empty sale for the next case; a failed pairing, a
+    terminal that exited, or any failure when the cases build on each other
+    (not `keep_going`) ends the run. Gives the script's exit status."""
     passed = failed = 0
     try:
         for case in cases:
@@ -203,8 +204,8 @@ def run_cases(app, scene, cases, tidy=clear_sale):
                 if app.process.poll() is not None:
                     print("the terminal exited with status", app.process.returncode, flush=True)
                     break
-                if case is pairs_with_the_printed_code:
-                    break  # every later case needs a paired register
+                if case is pairs_with_the_printed_code or not keep_going:
+                    break  # the later cases need what this one left
                 tidy(app)
     finally:
         app.close()

@@ -6,7 +6,6 @@ inside a private keyring and X server (see CMakeLists.txt)."""
 
 import os
 import sys
-import traceback
 
 # The helpers beside this script are imported from the source tree, which
 # must not collect compiled copies of them.
@@ -14,21 +13,18 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from atspi_driver import BUTTONS  # noqa: E402
-from register_actions import launch, report  # noqa: E402
+from register_actions import launch, pairs_with_the_printed_code, run_cases  # noqa: E402
 
 TERMINAL = sys.argv[1]
 
 
-def pairs_with_the_printed_code(app):
-    app.wait_for("Pair this register")
-    app.type_into("Pairing code", os.environ["REVODIVI_PAIR_CODE"])
-    app.press("Pair terminal")
-    app.wait_for("Merchant connected · Register", exact=False)
+def pairs_and_sees_the_merchant_connected(app, scene):
+    pairs_with_the_printed_code(app, scene)
     app.wait_for("Switch merchant", BUTTONS)
     assert app.find("Pair this register") is None
 
 
-def switches_to_arabic_and_back(app):
+def switches_to_arabic_and_back(app, scene):
     app.press("العربية")
     app.wait_for("التاجر متصل", exact=False)
     app.wait_for("English", BUTTONS)
@@ -37,7 +33,7 @@ def switches_to_arabic_and_back(app):
     app.wait_for("Merchant connected · Register", exact=False)
 
 
-def goes_compact_and_expands(app):
+def goes_compact_and_expands(app, scene):
     app.press("Compact")
     app.wait_for("Expand terminal", BUTTONS)
     assert app.find("Switch merchant", BUTTONS) is None
@@ -45,7 +41,7 @@ def goes_compact_and_expands(app):
     app.wait_for("Switch merchant", BUTTONS)
 
 
-def hides_to_the_edge_and_expands(app):
+def hides_to_the_edge_and_expands(app, scene):
     app.press("Hide to edge")
     app.wait_for("Expand terminal", BUTTONS)
     assert app.find("Compact", BUTTONS) is None
@@ -54,7 +50,7 @@ def hides_to_the_edge_and_expands(app):
 
 
 CASES = [
-    pairs_with_the_printed_code,
+    pairs_and_sees_the_merchant_connected,
     switches_to_arabic_and_back,
     goes_compact_and_expands,
     hides_to_the_edge_and_expands,
@@ -62,23 +58,8 @@ CASES = [
 
 
 def main():
-    app = launch(TERMINAL)
-    passed = failed = 0
-    try:
-        for case in CASES:
-            try:
-                case(app)
-                passed += 1
-                print(f"ok {case.__name__}", flush=True)
-            except Exception:
-                failed += 1
-                print(f"FAILED {case.__name__}", flush=True)
-                traceback.print_exc()
-                print("on screen:", app.names(), flush=True)
-                break  # later cases build on this one's outcome
-    finally:
-        app.close()
-    return report(passed, failed, len(CASES))
+    # Each case starts from the state the one before it left.
+    return run_cases(launch(TERMINAL), None, CASES, keep_going=False)
 
 
 if __name__ == "__main__":
