@@ -3,12 +3,27 @@
 #include "host/commands/storage_task.h"
 #include "host/credentials/credential_commands.h"
 #include "host/credentials/storage_command.h"
+#include "host/documents/storage_faults.h"
+
+#include <csignal>
 
 namespace revodivi::host {
 
 namespace {
 
 const ArgumentSpec kDocumentArgument{"queueJson", ArgumentType::Text};
+
+/// A save as the development build's injected faults change it.
+std::expected<void, QString> saveWithFaults(const EncryptedDocuments& documents,
+                                            const std::string& fileName, const std::string& text,
+                                            const StorageFaults& faults) {
+    if (faults.failDraftClear && fileName == kRegisterDraftFile && text == "[]")
+        return std::unexpected(QString::fromLatin1(kInjectedStorageFault));
+    auto saved = documents.saveEncrypted(fileName, text);
+    if (saved && faults.killAfterQueueSave && fileName == kOfflineQueueFile && text != "[]")
+        std::raise(SIGKILL); // the power cut: nothing after the write runs
+    return saved;
+}
 
 void addDocumentCommands(CommandTable& table, const EncryptedDocuments& documents,
                          std::string loadName, std::string saveName, std::string fileName,
@@ -19,9 +34,10 @@ void addDocumentCommands(CommandTable& table, const EncryptedDocuments& document
             return commandError(text.error());
         return Json(std::move(*text));
     };
-    auto save = [documents, fileName](const CommandArguments& arguments) {
+    auto save = [documents, fileName,
+                 faults = StorageFaults::fromEnvironment()](const CommandArguments& arguments) {
         const std::string text = arguments.text(kDocumentArgument.key).toStdString();
-        return nullOrError(documents.saveEncrypted(fileName, text));
+        return nullOrError(saveWithFaults(documents, fileName, text, faults));
     };
     table.add({std::move(loadName), {}, storageCommand(pool, std::move(load))});
     table.add({std::move(saveName), {kDocumentArgument}, storageCommand(pool, std::move(save))});

@@ -29,6 +29,13 @@ struct SaleHistoryRow {
 };
 
 void from_json(const domain::Json& json, SaleResult& result);
+
+inline constexpr auto kMalformedSaleResult =
+    "The backend answered a sale result that could not be read";
+
+/// A sale result as answered: points that are absent or null count as 0; any
+/// other value that is not a safe integer makes the answer malformed (none).
+[[nodiscard]] std::optional<SaleResult> readSaleResult(const domain::Json& json);
 void from_json(const domain::Json& json, SaleHistoryRow& row);
 
 } // namespace revodivi::backend

@@ -67,15 +67,18 @@ bool isTextOfAtMost(const Json* value, std::size_t limit) {
 }
 
 bool isValidInput(const Json& draft) {
-    if (!isTextOfAtMost(memberOf(draft, "discountInput"), 30) ||
-        !isTextOfAtMost(memberOf(draft, "manualName"), 200) ||
-        !isTextOfAtMost(memberOf(draft, "manualPrice"), 30) ||
-        !isTextOfAtMost(memberOf(draft, "lookup"), 200))
+    if (!isTextOfAtMost(memberOf(draft, "discountInput"), kMaxDraftAmount) ||
+        !isTextOfAtMost(memberOf(draft, "manualName"), kMaxDraftManualName) ||
+        !isTextOfAtMost(memberOf(draft, "manualPrice"), kMaxDraftAmount) ||
+        !isTextOfAtMost(memberOf(draft, "lookup"), kMaxDraftLookup))
         return false;
     const Json* useReserved = memberOf(draft, "useReserved");
     const Json* offerCode = memberOf(draft, "offerCode");
+    const Json* saleKey = memberOf(draft, "saleKey");
     return useReserved != nullptr && useReserved->is_boolean() && offerCode != nullptr &&
-           (offerCode->is_null() || isTextOfAtMost(offerCode, 36));
+           (offerCode->is_null() || isTextOfAtMost(offerCode, kMaxDraftOfferCode)) &&
+           (saleKey == nullptr || (isTextOfAtMost(saleKey, kMaxSaleKeyLength) &&
+                                   !saleKey->get_ref<const std::string&>().empty()));
 }
 
 bool stampMatches(const Json& draft, const char* name, const std::string& current) {
@@ -114,6 +117,8 @@ void to_json(Json& json, const RegisterDraft& draft) {
     json["manualPrice"] = draft.manualPrice;
     json["lookup"] = draft.lookup;
     json["offerCode"] = draft.offerCode ? Json(*draft.offerCode) : Json(nullptr);
+    if (draft.saleKey)
+        json["saleKey"] = *draft.saleKey;
 }
 
 Json draftDocument(const RegisterDraft& draft) {
@@ -159,6 +164,8 @@ readRegisterDraft(const Json& document,
     draft.lookup = text(element, "lookup");
     if (const Json& offerCode = element.at("offerCode"); !offerCode.is_null())
         draft.offerCode = offerCode.get<std::string>();
+    if (const Json* saleKey = memberOf(element, "saleKey"))
+        draft.saleKey = saleKey->get<std::string>();
     return draft;
 }
 

@@ -31,6 +31,10 @@ struct RegisterDraft {
     std::string lookup;
     /// The open offer panel's code; none when no panel is open.
     std::optional<std::string> offerCode;
+    /// The key a checkout of this sale records it under, written before the
+    /// sale is queued: a draft whose key is already queued or recorded is a
+    /// sale already taken. Stored only when set.
+    std::optional<std::string> saleKey;
 
     friend bool operator==(const RegisterDraft&, const RegisterDraft&) = default;
 };
@@ -38,6 +42,13 @@ struct RegisterDraft {
 inline constexpr int kRegisterDraftVersion = 1;
 inline constexpr std::size_t kMaxDraftLines = 200;
 inline constexpr std::int64_t kMaxDraftQuantity = 1000;
+/// The longest text each input member may hold, in UTF-16 code units.
+inline constexpr std::size_t kMaxDraftLookup = 200;
+inline constexpr std::size_t kMaxDraftManualName = 200;
+inline constexpr std::size_t kMaxDraftAmount = 30;
+inline constexpr std::size_t kMaxDraftOfferCode = 36;
+/// The backend takes idempotency keys of up to 128 characters.
+inline constexpr std::size_t kMaxSaleKeyLength = 128;
 
 inline constexpr auto kInvalidDraft = "Invalid saved register draft";
 inline constexpr auto kUnsupportedDraft = "Unsupported saved register draft";

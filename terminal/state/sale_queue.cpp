@@ -55,6 +55,12 @@ struct SaleQueue::Run {
     std::optional<ProcessResult> outcome;
 };
 
+const Json* findQueuedSale(const QueueDocument& queue, std::string_view key) {
+    const auto found =
+        std::ranges::find_if(queue, [&](const Json& sale) { return keyOf(sale) == key; });
+    return found == queue.end() ? nullptr : &*found;
+}
+
 bool isServerRejection(const BackendError& failure) {
     const std::string_view code = failure.code;
     return code == "P0001" || code.starts_with("22") || code.starts_with("23") ||
@@ -146,6 +152,12 @@ QCoro::Task<SaleQueue::ProcessResult> SaleQueue::process(DeviceCredentials crede
     // lvalue it is given, which would empty the outcome the sharers read.
     current->outcome = outcome;
     co_return outcome;
+}
+
+QCoro::Task<backend::BackendResult<std::optional<SaleResult>>>
+SaleQueue::recordedResult(DeviceCredentials credentials, std::string idempotencyKey) {
+    auto checked = co_await m_backend.check(std::move(credentials), std::move(idempotencyKey));
+    co_return checked;
 }
 
 QCoro::Task<SaleQueue::ProcessResult> SaleQueue::run(DeviceCredentials credentials, Json sale,

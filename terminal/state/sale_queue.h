@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace revodivi::state {
@@ -44,6 +45,9 @@ public:
     send(DeviceCredentials credentials, Json sale) = 0;
 };
 
+/// The queued sale with this idempotency key, or null.
+[[nodiscard]] const Json* findQueuedSale(const QueueDocument& queue, std::string_view key);
+
 /// True for the backend's refusals (P0001 and the classes 22, 23, 28, 42);
 /// false for everything else, whose outcome is unknown.
 [[nodiscard]] bool isServerRejection(const BackendError& failure);
@@ -70,6 +74,10 @@ public:
                                                      bool explicitRequest = false);
     [[nodiscard]] QCoro::Task<StoreResult<QueueDocument>> flush(DeviceCredentials credentials);
     [[nodiscard]] QCoro::Task<StoreResult<void>> acknowledge(std::string idempotencyKey);
+    /// What the backend recorded under a key that is not in the queue: its
+    /// result, none when nothing is recorded, or the failure of the question.
+    [[nodiscard]] QCoro::Task<backend::BackendResult<std::optional<SaleResult>>>
+    recordedResult(DeviceCredentials credentials, std::string idempotencyKey);
 
 private:
     struct Run;

@@ -166,6 +166,13 @@ QCoro::Task<> UpdateController::installUpdate() {
         installFailed(); // 7.
         co_return;
     }
+    // The re-check can take seconds, and a sale opened meanwhile must not be
+    // cut off by the restart: the release waits, ready, for the gate again.
+    if (!canInstallNow()) {
+        setState(UpdateState::ready(held.version));
+        m_installing = false; // 8.
+        co_return;
+    }
     const auto installed = co_await updater.install(held.release, *held.download);
     if (!alive)
         co_return;

@@ -64,9 +64,18 @@ class App:
         desktop = pyatspi.Registry.getDesktop(0)
         for index in range(desktop.childCount):
             app = desktop.getChildAtIndex(index)
-            if app is not None and app.name and "revodivi" in app.name.lower():
+            if app is not None and app.name and "revodivi" in app.name.lower() \
+                    and self._is_ours(app):
                 return app
         return None
+
+    def _is_ours(self, app):
+        """True for this process's tree; a terminal killed a moment ago may
+        still be listed on the bus."""
+        try:
+            return app.get_process_id() == self.process.pid
+        except Exception:
+            return True
 
     def close(self):
         self.process.terminate()

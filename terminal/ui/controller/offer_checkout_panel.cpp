@@ -2,15 +2,19 @@
 
 #include "core/detached_task.h"
 #include "terminal/domain/basket.h"
+#include "terminal/domain/json_number.h"
 #include "terminal/domain/money_format.h"
 #include "terminal/domain/offer_code.h"
 #include "terminal/domain/offer_error_text.h"
+#include "terminal/domain/offer_request.h"
 #include "terminal/domain/offer_rules.h"
 #include "terminal/domain/offer_text.h"
 #include "terminal/domain/uuid.h"
 #include "terminal/state/offer_attempt_store.h"
 #include "terminal/state/queued_sale.h"
 #include "terminal/ui/text/register_texts.h"
+
+#include <boost/multiprecision/cpp_int.hpp>
 
 #include <algorithm>
 
@@ -87,25 +91,34 @@ std::optional<std::string> OfferCheckoutPanel::selectedCustomerId() const {
 }
 
 std::optional<domain::OfferRequest> OfferCheckoutPanel::request() const {
-    if (!m_state.details || !m_register.currency)
+    return requestWith(m_state.details);
+}
+
+std::optional<domain::OfferRequest>
+OfferCheckoutPanel::requestWith(const std::optional<domain::OfferDetails>& details) const {
+    if (!details || !m_register.currency)
         return std::nullopt;
     const std::string eligible = m_state.eligibleText.toStdString();
     const std::string freeItem = m_state.freeItemText.toStdString();
     return domain::buildOfferRequest(
-        m_state.codeText.toStdString(), m_register.basket, *m_state.details, *m_register.currency,
+        m_state.codeText.toStdString(), m_register.basket, *details, *m_register.currency,
         domain::OfferCashierInput{
             .partOnly = m_state.partOnly, .eligibleText = eligible, .freeItemText = freeItem});
 }
 
 QString OfferCheckoutPanel::fingerprint() const {
-    const std::optional<domain::OfferRequest> built = request();
+    return fingerprintWith(m_state.details);
+}
+
+QString
+OfferCheckoutPanel::fingerprintWith(const std::optional<domain::OfferDetails>& details) const {
+    const std::optional<domain::OfferRequest> built = requestWith(details);
     const auto* device = credentials();
     const auto text = [](const std::optional<std::string>& value) {
         return value ? state::Json(*value) : state::Json(nullptr);
     };
     const std::optional<std::string> offerCustomer =
-        m_state.details && m_state.details->customer ? std::optional(m_state.details->customer->id)
-                                                     : std::nullopt;
+        details && details->customer ? std::optional(details->customer->id) : std::nullopt;
     const state::Json parts =
         state::Json::array({built ? state::Json(*built) : state::Json(nullptr), text(offerCustomer),
                             text(selectedCustomerId()), device ? device->deviceId : std::string(),
@@ -442,7 +455,11 @@ QCoro::Task<> OfferCheckoutPanel::confirm() {
     std::optional<backend::BackendError> failure;
     // 2. A new confirmation is saved before anything is sent.
     if (!m_state.activeAttempt) {
-        const QString remembered = fingerprint();
+        // Measured against the offer as it was inspected when confirmed: a
+        // re-inspection during the save (the network or the language changed)
+        // drops the details but changes nothing the cashier confirmed.
+        const std::optional<domain::OfferDetails> confirmedDetails = m_state.details;
+        const QString remembered = fingerprintWith(confirmedDetails);
         const state::OfferAttempt attempt{
             .currency = m_register.currency.value_or(std::string()),
             .id = domain::newUuidV4(m_seams.uuids),
@@ -464,7 +481,7 @@ QCoro::Task<> OfferCheckoutPanel::confirm() {
         emit changed();
         // The basket stays editable while the attempt is saved: what was
         // confirmed is what was saved, and the cashier is told it changed.
-        if (fingerprint() != remembered)
+        if (fingerprintWith(confirmedDetails) != remembered)
             failure = backend::checkFailure(kOfferChanged);
     }
     // 3. and 4.
@@ -544,10 +561,32 @@ QCoro::Task<> OfferCheckoutPanel::cancel() {
         m_hooks.close();
 }
 
+bool OfferCheckoutPanel::isSaleOnScreen(const state::OfferAttempt& attempt) const {
+    if (!m_register.offerCode || m_register.offerCode->empty() ||
+        domain::normalizeOfferCode(*m_register.offerCode) != attempt.request.p_offer_code)
+        return false;
+    std::vector<domain::OfferRequestItem> items;
+    boost::multiprecision::cpp_int total = 0;
+    for (const domain::BasketLine& line : m_register.basket) {
+        const auto quantity = domain::toSafeInteger(line.quantity);
+        const auto price = domain::toSafeInteger(line.product.priceMinor);
+        if (!quantity || !price)
+            return false;
+        total += boost::multiprecision::cpp_int(*price) * *quantity;
+        if (domain::isCatalogueItemId(line.product.id))
+            items.push_back(
+                {.product_id = line.product.id, .quantity = *quantity, .unit_price_minor = *price});
+    }
+    return total == attempt.request.p_total_minor && items == attempt.request.p_items;
+}
+
 void OfferCheckoutPanel::resume(const state::OfferAttempt& attempt) {
     if (m_register.lookupBusy() || !m_hooks.beginConfirm())
         return;
-    m_state.saleOnScreen = false;
+    // The attempt of the sale still on screen (restored with its offer after
+    // a restart) ends that sale when it resolves, as an answered confirmation
+    // does; any other saved attempt leaves the sale on screen alone.
+    m_state.saleOnScreen = isSaleOnScreen(attempt);
     m_state.activeAttempt = attempt;
     m_state.codeText = QString::fromStdString(attempt.request.p_offer_code);
     m_state.preview.reset();

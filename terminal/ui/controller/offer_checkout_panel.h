@@ -101,7 +101,13 @@ public:
 
     // Derived values.
     [[nodiscard]] std::optional<domain::OfferRequest> request() const;
+    [[nodiscard]] std::optional<domain::OfferRequest>
+    requestWith(const std::optional<domain::OfferDetails>& details) const;
     [[nodiscard]] QString fingerprint() const;
+    [[nodiscard]] QString fingerprintWith(const std::optional<domain::OfferDetails>& details) const;
+    /// The saved attempt was made for the sale on screen: same offer code,
+    /// total and catalogue lines.
+    [[nodiscard]] bool isSaleOnScreen(const state::OfferAttempt& attempt) const;
     /// The preview when it was made for exactly the current inputs.
     [[nodiscard]] const OfferPreview* currentPreview() const;
     [[nodiscard]] bool customerMatches() const;

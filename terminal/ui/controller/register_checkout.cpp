@@ -8,6 +8,8 @@
 #include "terminal/state/draft_store.h"
 #include "terminal/state/offer_attempt_store.h"
 #include "terminal/state/queued_sale.h"
+#include "terminal/state/register_draft.h"
+#include "terminal/ui/controller/cashier_text.h"
 #include "terminal/ui/controller/register_backend.h"
 #include "terminal/ui/controller/register_batch.h"
 #include "terminal/ui/controller/register_controller.h"
@@ -18,13 +20,6 @@
 namespace revodivi::ui {
 
 namespace {
-
-const state::Json* findQueued(const state::QueueDocument& queue, const std::string& key) {
-    const auto found = std::ranges::find_if(queue, [&](const state::Json& sale) {
-        return sale.is_object() && sale.value("idempotencyKey", std::string()) == key;
-    });
-    return found == queue.end() ? nullptr : &*found;
-}
 
 std::optional<std::string> textMember(const state::Json* sale, const char* name) {
     if (sale == nullptr || !sale->contains(name) || !sale->at(name).is_string())
@@ -120,19 +115,23 @@ void RegisterController::removeLine(const std::string& productId) {
     mark(RegisterField::basket);
 }
 
+// Each input is held to what the draft stores, so typing or pasting too much
+// never fails the autosave and locks storage.
+
 void RegisterController::setManualPrice(const QString& typed) {
-    m_state.manualPrice = typed.toStdString();
+    m_state.manualPrice = capUtf16(cleanCashierText(typed), state::kMaxDraftAmount).toStdString();
     m_state.manualInvalid = false;
     mark(RegisterField::manualItem);
 }
 
 void RegisterController::setManualName(const QString& typed) {
-    m_state.manualName = typed.toStdString();
+    m_state.manualName =
+        capUtf16(cleanCashierText(typed), domain::kMaxManualNameLength).toStdString();
     mark(RegisterField::manualItem);
 }
 
 void RegisterController::setDiscountInput(const QString& typed) {
-    m_state.discountInput = typed.toStdString();
+    m_state.discountInput = capUtf16(cleanCashierText(typed), state::kMaxDraftAmount).toStdString();
     mark(RegisterField::discountInput);
 }
 
@@ -277,8 +276,22 @@ QCoro::Task<bool> RegisterController::recordSale(backend::DeviceCredentials cred
     // Stamped as the queue stores it, so the sale sent is the sale stored.
     record->merchantId = credentials.merchantId;
     record->deviceId = credentials.deviceId;
+    // A sale restored with a key may have been recorded already: the same key
+    // lets the backend answer that recording instead of making a second one.
+    if (m_state.saleKey)
+        record->idempotencyKey = *m_state.saleKey;
     const std::string key = record->idempotencyKey;
     const state::Json saleJson = *record;
+
+    // The draft learns its key before the queue takes the sale, so after a
+    // crash or a failed clear a restart finds it queued and drops it.
+    if (!m_state.saleKey) {
+        m_state.saleKey = key;
+        mark(RegisterField::saleKey);
+    }
+    const auto keyed = co_await saveDraftUnderLock();
+    if (!keyed)
+        co_return false;
 
     // 12. Written down before anything is sent.
     const auto enqueued = co_await m_services.queue.enqueue(saleJson, credentials);
@@ -303,22 +316,15 @@ QCoro::Task<bool> RegisterController::recordSale(backend::DeviceCredentials cred
         if (!listed)
             co_return false;
         queue = std::move(*listed);
-        saved = findQueued(queue, key);
+        saved = state::findQueuedSale(queue, key);
     }
 
     {
         Batch batch(*this);
         // 15.
         const bool redemption = sale.discountAboveZero();
-        if (result && result->status == "reversed")
-            setMessage(TextKey::reversed);
-        else if (result && result->redeemed_points != 0)
-            setMessage(TextKey::redemptionComplete);
-        else if (result && result->status == "processed")
-            setMessageText(pointsAwardedText(m_state.locale,
-                                             static_cast<std::int64_t>(result->points), customer));
-        else if (result)
-            setMessage(TextKey::saleNoPoints);
+        if (result)
+            setMessageText(recordedSaleText(m_state.locale, *result, customer));
         else if (redemption)
             setMessage(reviewReasonText(textMember(saved, "reviewReason")));
         else if (textMember(saved, "status") == "needs_review")
@@ -332,12 +338,7 @@ QCoro::Task<bool> RegisterController::recordSale(backend::DeviceCredentials cred
             mark(RegisterField::history);
         }
         // 17.
-        m_state.basket.clear();
-        m_state.customer.reset();
-        m_state.discountInput.clear();
-        m_state.useReserved = false;
-        mark(RegisterFields(RegisterField::basket) | RegisterField::customer |
-             RegisterField::discountInput | RegisterField::useReserved);
+        endSaleOnScreen();
     }
     co_await refreshSavedSales();
     co_return !m_state.storageLocked;

@@ -10,6 +10,7 @@
 #include "terminal/state/host_bridge.h"
 #include "terminal/state/offer_attempt_store.h"
 #include "terminal/state/sale_queue.h"
+#include "terminal/ui/controller/cashier_text.h"
 #include "terminal/ui/controller/demo_data.h"
 #include "terminal/ui/controller/locale_store.h"
 #include "terminal/ui/controller/offer_checkout_panel.h"
@@ -27,6 +28,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kLoopPeriod = 15000ms;
+/// A catalogue refresh that failed is tried again on its own, waiting
+/// longer each time, so a short outage at start does not stop sales.
+constexpr auto kFirstCatalogueRetry = 5000ms;
+constexpr auto kLongestCatalogueRetry = 120000ms;
 constexpr qsizetype kMaxPairCodeLength = 14;
 constexpr qsizetype kPairCodeCharacters = 12;
 
@@ -35,12 +40,18 @@ constexpr RegisterFields kDraftFields =
     RegisterFields(RegisterField::credentials) | RegisterField::demoMode | RegisterField::restored |
     RegisterField::basket | RegisterField::customer | RegisterField::discountInput |
     RegisterField::useReserved | RegisterField::manualItem | RegisterField::lookup |
-    RegisterField::offerCode | RegisterField::locale;
+    RegisterField::offerCode | RegisterField::saleKey | RegisterField::locale;
 
 /// Field changes that start the catalogue refresh and restart the flush loop.
 constexpr RegisterFields kConnectionFields = RegisterFields(RegisterField::credentials) |
                                              RegisterField::demoMode | RegisterField::online |
                                              RegisterField::locale;
+
+/// The same paired register: what a stored record or a request was made for.
+bool sameRegister(const backend::DeviceCredentials& a, const backend::DeviceCredentials& b) {
+    return a.deviceId == b.deviceId && a.deviceToken == b.deviceToken &&
+           a.merchantId == b.merchantId;
+}
 
 /// Messages shown in the error style.
 constexpr TextKey kErrorMessages[] = {
@@ -82,6 +93,7 @@ RegisterController::RegisterController(RegisterServices services, QObject* paren
     , m_flushTimer(m_services.scheduler)
     , m_customerTimer(m_services.scheduler) {
     m_state.online = m_services.reachability.isOnline();
+    m_catalogueRetryDelay = kFirstCatalogueRetry;
     m_state.scannerStatus = hostPresent() ? ScannerStatus::Checking : ScannerStatus::Ready;
     m_scanner = std::make_unique<ScannerInputController>(
         ScannerInputController::Sources{.host = m_services.host,
@@ -226,6 +238,17 @@ QCoro::Task<> RegisterController::restoreRegister() {
     std::optional<state::StoreResult<std::optional<state::RegisterDraft>>> draft;
     if (credentials && queue)
         draft = co_await m_services.drafts.loadDraft(*credentials);
+    // A draft whose sale is already queued was taken: the checkout stopped
+    // (or the till went down) between queueing it and clearing the draft.
+    // It is not offered again.
+    if (draft && *draft && **draft && (**draft)->saleKey &&
+        state::findQueuedSale(*queue, *(**draft)->saleKey) != nullptr) {
+        const auto cleared = co_await m_services.drafts.clearDraft();
+        if (cleared)
+            **draft = std::nullopt;
+        else
+            *draft = std::unexpected(cleared.error());
+    }
 
     Batch batch(*this);
     if (!credentials || !queue || !draft || !*draft) {
@@ -259,9 +282,16 @@ QCoro::Task<> RegisterController::restoreRegister() {
         m_state.manualPrice = restored->manualPrice;
         m_state.lookup = restored->lookup;
         m_state.offerCode = restored->offerCode;
+        // Not queued: either the checkout stopped before the queue took it,
+        // or the queue has sent it since. The backend is asked once online;
+        // until then a checkout records it under the same key, so the
+        // backend keeps it once either way.
+        m_state.saleKey = restored->saleKey;
+        m_restoredSaleUnresolved = restored->saleKey.has_value();
         fields |= RegisterFields(RegisterField::basket) | RegisterField::customer |
                   RegisterField::discountInput | RegisterField::useReserved |
-                  RegisterField::manualItem | RegisterField::lookup | RegisterField::offerCode;
+                  RegisterField::manualItem | RegisterField::lookup | RegisterField::offerCode |
+                  RegisterField::saleKey;
     }
     m_state.restored = true;
     mark(fields);
@@ -272,6 +302,8 @@ QCoro::Task<> RegisterController::restoreRegister() {
 
 QCoro::Task<> RegisterController::refreshCatalogue() {
     const std::uint64_t run = ++m_catalogueRun; // a newer run drops this one's answer
+    const bool retry = std::exchange(m_catalogueRetryRunning, false);
+    cancelCatalogueRetry();
 
     // 1. Demo data.
     if (m_state.demoMode) {
@@ -331,13 +363,19 @@ QCoro::Task<> RegisterController::refreshCatalogue() {
         co_return;
 
     if (!answer) {
-        // 7. The cached values stay in force.
+        // 7. The cached values stay in force. A retry that fails again says
+        // nothing new, so it never covers the message of a sale.
         Batch batch(*this);
         m_state.verification = Verification::Failed;
-        m_state.message = text(m_state.locale, TextKey::connectionError);
-        mark(RegisterFields(RegisterField::verification) | RegisterField::message);
+        mark(RegisterField::verification);
+        if (!retry) {
+            m_state.message = text(m_state.locale, TextKey::connectionError);
+            mark(RegisterField::message);
+        }
+        scheduleCatalogueRetry();
         co_return;
     }
+    m_catalogueRetryDelay = kFirstCatalogueRetry;
     // 6. The fresh catalogue.
     {
         Batch batch(*this);
@@ -351,14 +389,39 @@ QCoro::Task<> RegisterController::refreshCatalogue() {
         mark(RegisterFields(RegisterField::catalogue) | RegisterField::merchantActive |
              RegisterField::merchantName | RegisterField::verification);
     }
+    // The stored name follows the merchant's. Written only while this run is
+    // the latest and no flow holds the lock: an unpairing holds it while it
+    // clears the stored credentials, so this write never lands after theirs.
     const auto* current = presentCredentials(m_state.credentials);
-    if (current != nullptr && current->merchantName != answer->merchant.name) {
-        // The in-memory record stays as it is, so this is repeated at every
-        // successful refresh until the next start; a failure is ignored.
-        backend::DeviceCredentials renamed = *current;
-        renamed.merchantName = answer->merchant.name;
-        (void)co_await m_services.credentials.saveCredentials(renamed);
+    if (run != m_catalogueRun || m_state.actionLock || current == nullptr ||
+        !sameRegister(*current, credentials) || current->merchantName == answer->merchant.name)
+        co_return;
+    backend::DeviceCredentials renamed = *current;
+    renamed.merchantName = answer->merchant.name;
+    const auto saved = co_await m_services.credentials.saveCredentials(renamed);
+    // Kept in memory too, so the next refresh does not write it again; a
+    // failure is ignored and tried at the next refresh.
+    auto* stillPresent = std::get_if<backend::DeviceCredentials>(&m_state.credentials);
+    if (saved && stillPresent != nullptr && sameRegister(*stillPresent, renamed)) {
+        stillPresent->merchantName = renamed.merchantName;
+        mark(RegisterField::merchantName);
     }
+}
+
+void RegisterController::scheduleCatalogueRetry() {
+    const auto delay = m_catalogueRetryDelay;
+    m_catalogueRetryDelay = std::min(m_catalogueRetryDelay * 2, kLongestCatalogueRetry);
+    m_catalogueRetry = m_services.scheduler.schedule(delay, [this] {
+        m_catalogueRetry.reset();
+        m_catalogueRetryRunning = true;
+        core::launchDetached(refreshCatalogue());
+    });
+}
+
+void RegisterController::cancelCatalogueRetry() {
+    if (m_catalogueRetry)
+        m_services.scheduler.cancel(*m_catalogueRetry);
+    m_catalogueRetry.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -367,8 +430,16 @@ QCoro::Task<> RegisterController::refreshCatalogue() {
 QCoro::Task<state::StoreResult<void>> RegisterController::saveDraft() {
     // 1. Skipped while unpaired, in demo mode, before the restore, or while a
     // flow holds the lock (that flow clears or saves the draft itself).
+    if (presentCredentials(m_state.credentials) == nullptr || m_state.demoMode ||
+        !m_state.restored || m_state.actionLock)
+        co_return state::StoreResult<void>();
+    auto written = co_await saveDraftUnderLock();
+    co_return written;
+}
+
+QCoro::Task<state::StoreResult<void>> RegisterController::saveDraftUnderLock() {
     const auto* credentials = presentCredentials(m_state.credentials);
-    if (credentials == nullptr || m_state.demoMode || !m_state.restored || m_state.actionLock)
+    if (credentials == nullptr || m_state.demoMode || !m_state.restored)
         co_return state::StoreResult<void>();
 
     // 2. Write what is on screen now.
@@ -381,7 +452,8 @@ QCoro::Task<state::StoreResult<void>> RegisterController::saveDraft() {
                                      .manualName = m_state.manualName,
                                      .manualPrice = m_state.manualPrice,
                                      .lookup = m_state.lookup,
-                                     .offerCode = m_state.offerCode};
+                                     .offerCode = m_state.offerCode,
+                                     .saleKey = m_state.saleKey};
     state::StoreResult<void> written = co_await m_services.drafts.writeDraft(draft);
     // 3. A failure locks storage.
     if (!written)
@@ -419,6 +491,7 @@ QCoro::Task<> RegisterController::flushSavedSales() {
     const std::uint64_t loop = m_flushLoop;
 
     m_flushing = true;
+    co_await settleRestoredSale(credentials);
     const auto flushed = co_await m_services.queue.flush(credentials);
     if (flushed && loop == m_flushLoop)
         co_await refreshSavedSales();
@@ -427,6 +500,29 @@ QCoro::Task<> RegisterController::flushSavedSales() {
         Batch batch(*this);
         lockStorage();
     }
+    // The loop was started again while this run went on: the new loop's own
+    // first run, skipped because this one was busy, goes now.
+    if (loop != m_flushLoop && m_flushActive)
+        core::launchDetached(flushSavedSales());
+}
+
+QCoro::Task<> RegisterController::settleRestoredSale(backend::DeviceCredentials credentials) {
+    if (!m_restoredSaleUnresolved || !m_state.saleKey)
+        co_return;
+    const std::string key = *m_state.saleKey;
+    const auto recorded = co_await m_services.queue.recordedResult(credentials, key);
+    // A checkout that began meanwhile has settled it by the same key.
+    if (!recorded || m_state.saleKey != key || m_state.actionLock)
+        co_return;
+    m_restoredSaleUnresolved = false;
+    if (!*recorded)
+        co_return;
+    // The backend holds this sale: the customer paid for it before the till
+    // went down. It leaves the screen as a completed checkout's does.
+    Batch batch(*this);
+    const std::optional<domain::Customer> customer = m_state.customer;
+    setMessageText(recordedSaleText(m_state.locale, **recorded, customer));
+    endSaleOnScreen();
 }
 
 QCoro::Task<> RegisterController::refreshSavedSales() {
@@ -576,6 +672,7 @@ QCoro::Task<> RegisterController::pairRevodivi() {
         m_state.verification = Verification::Checking;
         m_state.credentials = *paired;
         clearOpenSale();
+        forgetMerchant();
         m_state.pairCode.clear();
         m_state.offerCode.reset();
         mark(RegisterFields(RegisterField::demoMode) | RegisterField::merchantName |
@@ -613,8 +710,12 @@ QCoro::Task<> RegisterController::unpairRevodivi() {
         failed = !queued;
         refused = queued && !queued->empty();
     }
-    // 4. Clear the stored draft, then the stored credentials.
+    // 4. Clear the stored draft, then the stored credentials. A catalogue
+    // answer still on its way is dropped first, so its rename cannot write the
+    // credentials back after they are cleared.
     if (!refused && !failed) {
+        ++m_catalogueRun;
+        cancelCatalogueRetry();
         const auto draftCleared = co_await m_services.drafts.clearDraft();
         failed = !draftCleared;
         if (!failed) {
@@ -628,9 +729,10 @@ QCoro::Task<> RegisterController::unpairRevodivi() {
         m_state.message = text(m_state.locale, TextKey::switchBlocked);
         mark(RegisterField::message);
     } else if (failed) {
-        // 6.
+        // 6. Still paired: the refresh dropped above runs again.
         m_state.message = text(m_state.locale, TextKey::switchError);
         mark(RegisterField::message);
+        core::launchDetached(refreshCatalogue());
     } else {
         // 5. Back to the pairing screen.
         m_state.credentials = CredentialsAbsent{};
@@ -640,6 +742,7 @@ QCoro::Task<> RegisterController::unpairRevodivi() {
         m_state.products.clear();
         m_state.rule = emptyRule();
         clearOpenSale();
+        forgetMerchant();
         m_state.message.reset();
         mark(RegisterFields(RegisterField::credentials) | RegisterField::demoMode |
              RegisterField::merchantName | RegisterField::verification | RegisterField::catalogue |
@@ -651,16 +754,43 @@ QCoro::Task<> RegisterController::unpairRevodivi() {
 }
 
 void RegisterController::clearOpenSale() {
-    m_state.basket.clear();
-    m_state.customer.reset();
-    m_state.discountInput.clear();
+    endSaleOnScreen();
     m_state.manualName.clear();
     m_state.manualPrice.clear();
     m_state.lookup.clear();
+    mark(RegisterFields(RegisterField::manualItem) | RegisterField::lookup);
+}
+
+void RegisterController::endSaleOnScreen() {
+    m_state.basket.clear();
+    m_state.customer.reset();
+    m_state.discountInput.clear();
     m_state.useReserved = false;
+    m_state.saleKey.reset();
+    m_restoredSaleUnresolved = false;
     mark(RegisterFields(RegisterField::basket) | RegisterField::customer |
-         RegisterField::discountInput | RegisterField::manualItem | RegisterField::lookup |
-         RegisterField::useReserved);
+         RegisterField::discountInput | RegisterField::useReserved | RegisterField::saleKey);
+}
+
+void RegisterController::forgetMerchant() {
+    // What one merchant's register showed is not another's: searches and
+    // history pages still on their way are dropped with it.
+    ++m_state.lookupToken;
+    ++m_historyRun;
+    m_state.candidates.clear();
+    m_state.hasMoreCandidates = false;
+    m_state.lastQuery.clear();
+    m_state.historyOpen = false;
+    m_state.recoveryOpen = false;
+    m_state.historySales.clear();
+    m_state.historyHasMore = false;
+    m_state.historyLoading = false;
+    m_historyReloadWanted = false;
+    m_state.reversalTarget.reset();
+    m_state.reversalReason.clear();
+    m_state.pointsSheetOpen = false;
+    mark(RegisterFields(RegisterField::candidates) | RegisterField::history |
+         RegisterField::pointsSheet);
 }
 
 void RegisterController::enterDemoMode() {
@@ -724,7 +854,8 @@ void RegisterController::setMessageText(QString text) {
 }
 
 void RegisterController::setPairCode(const QString& typed) {
-    const QString code = typed.toUpper().left(kMaxPairCodeLength);
+    // Normalised before it is cut, so a pasted code with spaces still fits.
+    const QString code = normalisePairCode(typed, kMaxPairCodeLength);
     if (code == m_state.pairCode)
         return;
     m_state.pairCode = code;

@@ -12,7 +12,9 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPromise>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -167,6 +169,14 @@ private:
     void restartCustomerLoop();
     void onFocusGained();
     void lockStorage();
+    /// Writes the draft of what is on screen even while a flow holds the
+    /// lock (the checkout's key must be stored before its sale is queued).
+    QCoro::Task<state::StoreResult<void>> saveDraftUnderLock();
+    /// Asks the backend about a restored sale whose key a checkout had
+    /// stored; a recorded one leaves the screen.
+    QCoro::Task<> settleRestoredSale(backend::DeviceCredentials credentials);
+    void scheduleCatalogueRetry();
+    void cancelCatalogueRetry();
     /// Lists the queue into savedSales; false when it cannot be read.
     QCoro::Task<bool> relistSavedSales();
     void applyScannerStatus(ScannerStatus status);
@@ -196,6 +206,12 @@ private:
                                  bool wasOnline);
     /// Empties the sale on screen: basket, customer and the sale's inputs.
     void clearOpenSale();
+    /// Ends the sale on screen as a checkout does: basket, customer, discount
+    /// and the sale's key; the manual form and the look-up stay.
+    void endSaleOnScreen();
+    /// Forgets what was shown for the merchant being left: results, history
+    /// and the sheets.
+    void forgetMerchant();
 
     RegisterServices m_services;
     RegisterState m_state;
@@ -207,6 +223,15 @@ private:
     RegisterFields m_pending;
 
     std::uint64_t m_catalogueRun = 0;
+    std::optional<core::Scheduler::TimerId> m_catalogueRetry;
+    std::chrono::milliseconds m_catalogueRetryDelay{};
+    bool m_catalogueRetryRunning = false;
+    /// The restored sale's key has not yet been asked about.
+    bool m_restoredSaleUnresolved = false;
+    std::uint64_t m_historyRun = 0;
+    bool m_historyReloadWanted = false;
+    /// Finished when the history load running now ends.
+    std::shared_ptr<QPromise<void>> m_historyLoaded;
 
     core::RepeatingTimer m_flushTimer;
     bool m_flushActive = false;

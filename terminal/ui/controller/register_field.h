@@ -38,6 +38,7 @@ enum class RegisterField : std::uint32_t {
     appVersion = 1U << 26,
     message = 1U << 27,
     scannerStatus = 1U << 28, ///< scannerStatus, scannerRequestBusy
+    saleKey = 1U << 29,
 };
 Q_DECLARE_FLAGS(RegisterFields, RegisterField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(RegisterFields)

@@ -2,12 +2,19 @@
 // reversal, and the sales still waiting in the queue with retry and cancel.
 
 #include "terminal/state/sale_queue.h"
+#include "terminal/ui/controller/cashier_text.h"
 #include "terminal/ui/controller/register_backend.h"
 #include "terminal/ui/controller/register_batch.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/text/register_texts.h"
 
+#include <QCoroFuture>
+#include <QPromise>
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace revodivi::ui {
 
@@ -15,7 +22,7 @@ namespace {
 
 /// The backend's page size: a page this long may have a successor.
 constexpr std::size_t kHistoryPage = 20;
-constexpr qsizetype kMaxReasonLength = 240;
+constexpr std::size_t kMaxReasonLength = 240;
 constexpr qsizetype kMinReasonLength = 3;
 
 std::string keyOf(const state::Json& sale) {
@@ -46,9 +53,22 @@ QString trimmedReason(const std::string& reason) {
 QCoro::Task<> RegisterController::loadHistory(bool more) {
     // 1.
     const auto* present = presentCredentials(m_state.credentials);
-    if (present == nullptr || !m_state.online || m_state.historyLoading)
+    if (present == nullptr || !m_state.online)
         co_return;
+    if (m_state.historyLoading) {
+        // A reload asked for while a page loads (a reversal finished during
+        // "Load more") runs once that page is in, so no stale row stays.
+        if (!more)
+            m_historyReloadWanted = true;
+        co_return;
+    }
     const backend::DeviceCredentials credentials = *present;
+    const std::uint64_t run = ++m_historyRun;
+    // Whoever waits for the list to be read again wakes when this load ends.
+    const auto loaded = std::make_shared<QPromise<void>>();
+    loaded->start();
+    m_historyLoaded = loaded;
+    const auto wake = qScopeGuard([loaded] { loaded->finish(); });
     // 2. The rows shown stay until the page replaces them.
     m_state.historyLoading = true;
     m_state.historyOpen = true;
@@ -61,21 +81,28 @@ QCoro::Task<> RegisterController::loadHistory(bool more) {
         beforeId = QString::fromStdString(m_state.historySales.back().id);
     }
     const auto page = co_await m_services.backend.listSales(credentials, before, beforeId);
+    // Another merchant's page, after a pairing or unpairing, is dropped.
+    if (run != m_historyRun)
+        co_return;
 
-    Batch batch(*this);
-    if (page) {
-        // 4.
-        if (!more)
-            m_state.historySales.clear();
-        m_state.historySales.insert(m_state.historySales.end(), page->begin(), page->end());
-        m_state.historyHasMore = page->size() == kHistoryPage;
-    } else {
-        // 5.
-        setMessage(TextKey::historyFailed);
+    {
+        Batch batch(*this);
+        if (page) {
+            // 4.
+            if (!more)
+                m_state.historySales.clear();
+            m_state.historySales.insert(m_state.historySales.end(), page->begin(), page->end());
+            m_state.historyHasMore = page->size() == kHistoryPage;
+        } else {
+            // 5.
+            setMessage(TextKey::historyFailed);
+        }
+        // 6.
+        m_state.historyLoading = false;
+        mark(RegisterField::history);
     }
-    // 6.
-    m_state.historyLoading = false;
-    mark(RegisterField::history);
+    if (std::exchange(m_historyReloadWanted, false))
+        co_await loadHistory(false);
 }
 
 void RegisterController::openRecovery() {
@@ -104,7 +131,7 @@ void RegisterController::chooseReversal(const backend::SaleHistoryRow& row) {
 }
 
 void RegisterController::setReversalReason(const QString& typed) {
-    m_state.reversalReason = typed.left(kMaxReasonLength).toStdString();
+    m_state.reversalReason = capUtf16(cleanCashierText(typed), kMaxReasonLength).toStdString();
     mark(RegisterField::history);
 }
 
@@ -136,6 +163,12 @@ QCoro::Task<> RegisterController::submitReversal() {
             setMessage(TextKey::reversed);
         }
         co_await loadHistory(false);
+        // A page that was loading when the reversal began reloads when it is
+        // in; the lock is held until then.
+        while (m_state.historyLoading && m_historyLoaded) {
+            const std::shared_ptr<QPromise<void>> loading = m_historyLoaded;
+            co_await loading->future();
+        }
     } else {
         // 5. The same sale can be confirmed again; the backend reverses once.
         setMessage(TextKey::reversalFailed);

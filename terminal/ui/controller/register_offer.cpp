@@ -50,14 +50,8 @@ void RegisterController::closeOfferPanel() {
 
 void RegisterController::completeOffer(const state::OfferResult& result, bool saleOnScreen) {
     Batch batch(*this);
-    if (saleOnScreen) {
-        m_state.basket.clear();
-        m_state.customer.reset();
-        m_state.discountInput.clear();
-        m_state.useReserved = false;
-        mark(RegisterFields(RegisterField::basket) | RegisterField::customer |
-             RegisterField::discountInput | RegisterField::useReserved);
-    }
+    if (saleOnScreen)
+        endSaleOnScreen();
     closeOfferPanel();
     const bool reversed =
         result.json.is_object() && result.json.value("status", std::string()) == "reversed";

@@ -86,6 +86,10 @@ struct RegisterState {
     bool manualInvalid = false;
     /// None: no offer panel; empty: the panel is open without a code.
     std::optional<std::string> offerCode;
+    /// The key the sale on screen is recorded under once a checkout of it
+    /// has begun; kept in the draft, so a restart can tell a sale already
+    /// taken from one still open.
+    std::optional<std::string> saleKey;
 
     state::QueueDocument savedSales;
     int queueCount = 0;

@@ -5,6 +5,7 @@
 #include "terminal/domain/money_parse.h"
 #include "terminal/domain/points.h"
 #include "terminal/ui/text/locale_format.h"
+#include "terminal/ui/text/register_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +122,17 @@ QString pointsAwardedText(Locale locale, std::int64_t points, const domain::Cust
         return QStringLiteral("تمت إضافة ") + number + QStringLiteral(" نقطة إلى ") + who +
                QStringLiteral(".");
     return number + QStringLiteral(" points awarded to ") + who + QStringLiteral(".");
+}
+
+QString recordedSaleText(Locale locale, const backend::SaleResult& result,
+                         const std::optional<domain::Customer>& customer) {
+    if (result.status == "reversed")
+        return text(locale, TextKey::reversed);
+    if (result.redeemed_points != 0)
+        return text(locale, TextKey::redemptionComplete);
+    if (result.status == "processed" && customer)
+        return pointsAwardedText(locale, static_cast<std::int64_t>(result.points), *customer);
+    return text(locale, TextKey::saleNoPoints);
 }
 
 domain::Customer provisionalCustomer(const QString& name, std::string code, std::string currency) {

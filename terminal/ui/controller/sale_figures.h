@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/backend/sale_records.h"
 #include "terminal/domain/customer.h"
 #include "terminal/domain/json_number.h"
 #include "terminal/domain/redemption.h"
@@ -56,6 +57,11 @@ redemptionErrorText(std::optional<domain::RedemptionError> error);
 /// digits in both languages.
 [[nodiscard]] QString pointsAwardedText(Locale locale, std::int64_t points,
                                         const domain::Customer& customer);
+
+/// What the cashier is told about a sale the backend recorded: reversed,
+/// points redeemed, the points awarded to the customer, or none earned.
+[[nodiscard]] QString recordedSaleText(Locale locale, const backend::SaleResult& result,
+                                       const std::optional<domain::Customer>& customer);
 
 /// The customer made for a code noted without a backend look-up: no id, so
 /// never verified, redeeming or refreshed.

@@ -2,9 +2,14 @@
 
 #include "terminal/state/host_bridge.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
+#include <QPromise>
 
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,11 +27,18 @@ public:
 
     QCoro::Task<state::HostAnswer> invoke(std::string command, Json arguments) override {
         calls.emplace_back(command, arguments);
+        if (auto held = holds.find(command); held != holds.end() && !held->second.empty()) {
+            const std::shared_ptr<QPromise<void>> gate = held->second.front();
+            held->second.pop_front();
+            co_await gate->future();
+        }
         if (auto failure = failures.find(command);
             failure != failures.end() && failure->second > 0) {
             --failure->second;
             co_return state::HostAnswer(std::unexpected(std::string("The disk is full")));
         }
+        if (failWhen && failWhen(command, arguments))
+            co_return state::HostAnswer(std::unexpected(std::string("The disk is full")));
         co_return answer(command, arguments);
     }
 
@@ -34,6 +46,10 @@ public:
     std::vector<std::pair<std::string, Json>> calls;
     /// Calls of a command still to fail.
     std::map<std::string, int> failures;
+    /// Calls of a command held until the test finishes the promise.
+    std::map<std::string, std::deque<std::shared_ptr<QPromise<void>>>> holds;
+    /// Fails every call it answers true for, e.g. only the draft's clear.
+    std::function<bool(const std::string& command, const Json& arguments)> failWhen;
 
     /// Raw stored texts: "credentials" (absent when none), "queue",
     /// "attempts", "draft" ("[]" when nothing was stored).

@@ -314,6 +314,28 @@ TEST(UpdateController, InstallingHoldsChecksOffAndEndsInARestart) {
     EXPECT_EQ(harness.updater.log.back(), "restart");
 }
 
+TEST(UpdateController, ASaleOpenedDuringTheRecheckHoldsTheInstallReady) {
+    UpdateHarness harness;
+    harness.updater.laterChecks = FakeUpdater::release("0.3.19");
+    harness.start();
+    const auto recheck = harness.updater.holdCheck();
+    harness.install();
+    ASSERT_EQ(harness.state(), UpdateState::installing("0.3.19"));
+
+    harness.installAllowed = false; // a sale is opened while the re-check runs
+    FakeUpdater::open(recheck);
+    settle();
+    EXPECT_EQ(harness.state(), UpdateState::ready("0.3.19"));
+    EXPECT_EQ(harness.updater.calls("install 1/101"), 0);
+    EXPECT_EQ(harness.updater.calls("restart"), 0);
+
+    // The release is still held: once the sale is done it installs.
+    harness.installAllowed = true;
+    harness.install();
+    EXPECT_EQ(harness.updater.calls("install 1/101"), 1);
+    EXPECT_EQ(harness.updater.log.back(), "restart");
+}
+
 struct InstallFailureCase {
     const char* name;
     std::function<void(UpdateHarness&)> arrange;

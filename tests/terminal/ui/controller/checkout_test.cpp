@@ -1,3 +1,4 @@
+#include "terminal/domain/text.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "tests/support/qstring_print.h"
 #include "tests/terminal/ui/controller/sale_test_support.h"
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -249,18 +251,54 @@ TEST(Checkout, ScansDuringTheCheckoutAreIgnoredAndNothingIsAutosaved) {
     EXPECT_EQ(sale.harness.host.count("save_register_draft"), draftWrites);
 }
 
-TEST(Checkout, StorageFailuresLockStorageAndSayStorageFailed) {
-    for (const char* failing : {"load_offer_attempts", "save_encrypted_queue"}) {
-        SaleAtTheTill sale;
-        sale.harness.host.failures[failing] = 1;
-        sale.checkout();
-        EXPECT_EQ(sale.state().message, english(TextKey::storageFailed)) << failing;
-        EXPECT_TRUE(sale.state().storageLocked) << failing;
-        EXPECT_EQ(sale.state().basket.size(), 1U) << failing;
-        EXPECT_EQ(sale.harness.saleBackend.sends, 0) << failing;
-        EXPECT_FALSE(sale.state().actionLock) << failing;
-    }
+/// Fails the `nth` call of `command` from now on, and every later one.
+std::function<bool(const std::string&, const state::Json&)> failFrom(std::string command, int nth) {
+    auto seen = std::make_shared<int>(0);
+    return
+        [command = std::move(command), nth, seen](const std::string& called, const state::Json&) {
+            return called == command && ++*seen >= nth;
+        };
 }
+
+struct StorageFailureCase {
+    const char* name;
+    bool online;
+    std::function<bool(const std::string&, const state::Json&)> failing;
+    /// Sends that reached the backend before the failure.
+    int sends;
+    /// A points discount typed for the sale, if any.
+    const char* discount = "";
+};
+
+class CheckoutStorageFailures : public ::testing::TestWithParam<StorageFailureCase> {};
+
+TEST_P(CheckoutStorageFailures, LockStorageAndSayStorageFailed) {
+    SaleAtTheTill sale;
+    sale.harness.reachability.setOnline(GetParam().online);
+    sale.harness.backend.searchAnswer = std::vector<domain::Customer>{member()};
+    sale.harness.controller->setDiscountInput(QString::fromLatin1(GetParam().discount));
+    settle();
+    sale.harness.host.failWhen = GetParam().failing;
+    sale.checkout();
+    EXPECT_EQ(sale.state().message, english(TextKey::storageFailed));
+    EXPECT_TRUE(sale.state().storageLocked);
+    EXPECT_EQ(sale.state().basket.size(), 1U);
+    EXPECT_EQ(sale.harness.saleBackend.sends, GetParam().sends);
+    EXPECT_FALSE(sale.state().actionLock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckoutStorageFailures,
+    ::testing::Values(
+        StorageFailureCase{"loadingTheOfferAttempts", true, failFrom("load_offer_attempts", 1), 0},
+        StorageFailureCase{"storingTheSalesKey", true, failFrom("save_register_draft", 1), 0},
+        StorageFailureCase{"queueing", true, failFrom("save_encrypted_queue", 1), 0},
+        StorageFailureCase{"clearingTheDraft", true, failFrom("save_register_draft", 2), 0},
+        // A redemption whose recording cannot be written down, nor marked
+        // for review.
+        StorageFailureCase{"processing", true, failFrom("save_encrypted_queue", 2), 1, "1.00"},
+        StorageFailureCase{"listing", false, failFrom("load_encrypted_queue", 2), 0}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Checkout, ADemoSaleEndsTheSaleAndStoresNothing) {
     RegisterHarness harness;
@@ -453,7 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ManualCase{"notANumber", "abc", "", false},
                       ManualCase{"tooManyDecimals", "1.234", "", false},
                       ManualCase{"aboveTheLimit", "1000000.00", "", false},
-                      ManualCase{"nameTooLong", "1", std::string(161, 'x'), false}),
+                      // The field holds no more than an item name may have.
+                      ManualCase{"nameCutToTheField", "1", std::string(161, 'x'), true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ManualItem, AnUnnamedItemKeepsBothNamesAndEachItemIsItsOwnLine) {
@@ -582,6 +621,257 @@ TEST(SaleFigures, ReviewReasonsMapToTheirTexts) {
     EXPECT_EQ(reviewReasonText("redemption_disabled"), TextKey::discountDisabledError);
     EXPECT_EQ(reviewReasonText("discount_unconfirmed"), TextKey::discountUnconfirmed);
     EXPECT_EQ(reviewReasonText(std::nullopt), TextKey::discountUnconfirmed);
+}
+
+// ---------------------------------------------------------------------------
+// What the sale's controls offer
+
+struct EnablingCase {
+    const char* name;
+    std::function<void(SaleAtTheTill&)> arrange;
+    bool checkout;
+    bool editDiscount;
+    bool useReserved;
+};
+
+class SaleControls : public ::testing::TestWithParam<EnablingCase> {};
+
+TEST_P(SaleControls, OfferOnlyWhatTheSaleCanTake) {
+    SaleAtTheTill sale;
+    GetParam().arrange(sale);
+    settle();
+    EXPECT_EQ(sale.harness.controller->canCheckout(), GetParam().checkout);
+    EXPECT_EQ(sale.harness.controller->canEditDiscount(), GetParam().editDiscount);
+    EXPECT_EQ(sale.harness.controller->canUseReserved(), GetParam().useReserved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaleControls,
+    ::testing::Values(
+        EnablingCase{"aVerifiedSale", [](SaleAtTheTill&) {}, true, true, false},
+        EnablingCase{"offlineTheSaleIsQueuedButNoPointsAreSpent",
+                     [](SaleAtTheTill& sale) { sale.harness.reachability.setOnline(false); }, true,
+                     false, false},
+        EnablingCase{"storageLocked",
+                     [](SaleAtTheTill& sale) {
+                         sale.harness.host.failures["save_register_draft"] = 1;
+                         sale.harness.controller->setLookup(QStringLiteral("Ra"));
+                     },
+                     false, true, false},
+        EnablingCase{"merchantPaused",
+                     [](SaleAtTheTill& sale) {
+                         domain::BootstrapData paused = corner();
+                         paused.merchant.active = false;
+                         sale.harness.backend.bootstrapAnswer = paused;
+                         QCoro::Task<> refreshed = sale.harness.controller->refreshCatalogue();
+                     },
+                     false, true, false},
+        EnablingCase{"aLookUpInFlight",
+                     [](SaleAtTheTill& sale) { sale.harness.controller->beginBusy(); }, false, true,
+                     false},
+        EnablingCase{"aReservedReward",
+                     [](SaleAtTheTill& sale) {
+                         domain::Customer reserving = member();
+                         reserving.pendingRedemption = reservation();
+                         sale.harness.controller->selectCustomer(reserving);
+                     },
+                     true, false, true},
+        EnablingCase{"aReservedRewardInUse",
+                     [](SaleAtTheTill& sale) {
+                         domain::Customer reserving = member();
+                         reserving.pendingRedemption = reservation();
+                         sale.harness.controller->selectCustomer(reserving);
+                         sale.harness.controller->setUseReserved(true);
+                     },
+                     true, false, true},
+        EnablingCase{"aCustomerOfAnotherCurrency",
+                     [](SaleAtTheTill& sale) {
+                         domain::Customer euro = member();
+                         euro.currency = "EUR";
+                         euro.pendingRedemption = reservation();
+                         sale.harness.controller->selectCustomer(euro);
+                     },
+                     true, false, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// ---------------------------------------------------------------------------
+// A sale the queue has taken is never offered again, across restarts
+
+/// True for the host's write of the empty draft: the checkout's clear.
+bool isDraftClear(const std::string& command, const state::Json& arguments) {
+    return command == "save_register_draft" && arguments.at("queueJson") == "[]";
+}
+
+std::optional<std::string> storedSaleKey(const RegisterHarness& harness) {
+    const state::Json draft = state::Json::parse(harness.host.documents.at("draft"));
+    if (draft.empty() || !draft.front().contains("saleKey"))
+        return std::nullopt;
+    return draft.front().at("saleKey").get<std::string>();
+}
+
+/// No sale is stored to be offered again: no draft, or an empty one.
+bool noSaleStored(const RegisterHarness& harness) {
+    const state::Json draft = state::Json::parse(harness.host.documents.at("draft"));
+    return draft.empty() ||
+           (draft.front().at("basket").empty() && !draft.front().contains("saleKey"));
+}
+
+/// The till starts again over what the last run left stored.
+void restart(RegisterHarness& harness) {
+    harness.host.failWhen = nullptr;
+    harness.start();
+    settle();
+}
+
+TEST(TakenSale, AQueuedSaleWhoseDraftCouldNotBeClearedIsNotOfferedAfterTheRestart) {
+    SaleAtTheTill sale;
+    sale.harness.host.failWhen = isDraftClear;
+    sale.harness.reachability.setOnline(false); // queued, not sent: as a power cut leaves it
+    settle();
+    sale.checkout();
+    ASSERT_TRUE(sale.state().storageLocked);
+    ASSERT_EQ(sale.queued().size(), 1U);
+    const std::string key = sale.queued().front().at("idempotencyKey");
+    EXPECT_EQ(storedSaleKey(sale.harness), key);
+
+    sale.harness.reachability.setOnline(true);
+    restart(sale.harness);
+    EXPECT_TRUE(sale.state().basket.empty());
+    EXPECT_EQ(sale.state().customer, std::nullopt);
+    EXPECT_TRUE(noSaleStored(sale.harness));
+    EXPECT_EQ(sale.harness.saleBackend.sends, 1); // the flush sent the queued sale
+    EXPECT_EQ(sale.harness.saleBackend.recorded.size(), 1U);
+    EXPECT_FALSE(sale.harness.controller->canCheckout());
+}
+
+TEST(TakenSale, ASaleSentBeforeTheRestartLeavesTheScreenOnceTheBackendSaysSo) {
+    SaleAtTheTill sale;
+    sale.harness.host.failWhen = isDraftClear;
+    sale.checkout();
+    ASSERT_TRUE(sale.state().storageLocked);
+    // The flush goes on under the lock and sends it while it is on screen.
+    sale.harness.scheduler.advance(std::chrono::seconds(15));
+    settle();
+    ASSERT_EQ(sale.harness.saleBackend.sends, 1);
+    ASSERT_TRUE(sale.queued().empty());
+
+    restart(sale.harness);
+    EXPECT_TRUE(sale.state().basket.empty());
+    EXPECT_EQ(sale.state().message, QStringLiteral("9 points awarded to Rania B. (•••• 4821)."));
+    EXPECT_EQ(sale.harness.saleBackend.sends, 1);
+    EXPECT_TRUE(noSaleStored(sale.harness));
+}
+
+TEST(TakenSale, UntilTheBackendIsAskedTheRestoredSaleIsRecordedUnderItsOwnKey) {
+    SaleAtTheTill sale;
+    sale.harness.host.failWhen = isDraftClear;
+    sale.checkout();
+    sale.harness.scheduler.advance(std::chrono::seconds(15));
+    settle();
+    ASSERT_EQ(sale.harness.saleBackend.sends, 1);
+    const std::string key = sale.harness.saleBackend.sent.front().at("idempotencyKey");
+
+    // Back without the network: the basket shows, as nobody can tell yet.
+    sale.harness.reachability.setOnline(false);
+    restart(sale.harness);
+    ASSERT_EQ(sale.state().basket.size(), 1U);
+    sale.checkout();
+    sale.harness.reachability.setOnline(true);
+    settle();
+    // The backend answers the first recording: one sale for one payment.
+    EXPECT_EQ(sale.harness.saleBackend.recorded.size(), 1U);
+    EXPECT_EQ(sale.harness.saleBackend.recorded.count(key), 1U);
+    EXPECT_TRUE(sale.queued().empty());
+}
+
+TEST(TakenSale, ASaleTheQueueNeverTookStaysOpenAndIsTakenUnderTheSameKey) {
+    SaleAtTheTill sale;
+    sale.harness.host.failures["save_encrypted_queue"] = 1;
+    sale.checkout();
+    ASSERT_TRUE(sale.state().storageLocked);
+    ASSERT_TRUE(sale.queued().empty());
+    const std::optional<std::string> key = storedSaleKey(sale.harness);
+    ASSERT_TRUE(key);
+
+    restart(sale.harness);
+    ASSERT_EQ(sale.state().basket.size(), 1U);
+    EXPECT_EQ(sale.harness.saleBackend.checks, 1); // asked once: nothing recorded
+    sale.checkout();
+    ASSERT_EQ(sale.harness.saleBackend.sends, 1);
+    EXPECT_EQ(sale.harness.saleBackend.sent.front().at("idempotencyKey"), *key);
+    EXPECT_TRUE(sale.state().basket.empty());
+    EXPECT_TRUE(noSaleStored(sale.harness));
+}
+
+TEST(Checkout, EverySaleOfOneRunIsAnsweredWithItsResult) {
+    SaleAtTheTill sale;
+    sale.checkout();
+    ASSERT_EQ(sale.state().message, QStringLiteral("9 points awarded to Rania B. (•••• 4821)."));
+    dispatch(sale.harness, kBread, false);
+    sale.harness.controller->selectCustomer(member());
+    sale.checkout();
+    EXPECT_EQ(sale.harness.saleBackend.sends, 2);
+    EXPECT_EQ(sale.state().message, QStringLiteral("9 points awarded to Rania B. (•••• 4821)."));
+}
+
+// ---------------------------------------------------------------------------
+// What the cashier types is held to what the draft stores
+
+struct InputCase {
+    const char* name;
+    std::function<void(RegisterController&, const QString&)> type;
+    std::function<std::string(const RegisterState&)> held;
+    std::size_t limit;
+};
+
+class CashierInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(CashierInput, TooMuchTextIsCutAndNeverLocksStorage) {
+    SaleAtTheTill sale;
+    // Emoji are two UTF-16 units each: the cut never splits one.
+    const QString typed = QString(u'7').repeated(3) + QStringLiteral("😀").repeated(150);
+    GetParam().type(*sale.harness.controller, typed);
+    settle();
+    const std::string held = GetParam().held(sale.state());
+    EXPECT_LE(domain::utf16Length(held), GetParam().limit);
+    EXPECT_GE(domain::utf16Length(held), GetParam().limit - 1);
+    EXPECT_TRUE(QString::fromStdString(held).isValidUtf16());
+    EXPECT_FALSE(sale.state().storageLocked);
+    EXPECT_NE(sale.harness.host.documents.at("draft"), "[]");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CashierInput,
+    ::testing::Values(InputCase{"Lookup",
+                                [](RegisterController& controller, const QString& typed) {
+                                    controller.setLookup(typed);
+                                },
+                                [](const RegisterState& state) { return state.lookup; }, 200},
+                      InputCase{"Amount",
+                                [](RegisterController& controller, const QString& typed) {
+                                    controller.setManualPrice(typed);
+                                },
+                                [](const RegisterState& state) { return state.manualPrice; }, 30},
+                      InputCase{"ItemName",
+                                [](RegisterController& controller, const QString& typed) {
+                                    controller.setManualName(typed);
+                                },
+                                [](const RegisterState& state) { return state.manualName; }, 160},
+                      InputCase{"PointsDiscount",
+                                [](RegisterController& controller, const QString& typed) {
+                                    controller.setDiscountInput(typed);
+                                },
+                                [](const RegisterState& state) { return state.discountInput; },
+                                30}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(CashierInput, AFieldCorrectedAfterTooMuchTypingLeavesPaidEnabled) {
+    SaleAtTheTill sale;
+    sale.harness.controller->setManualPrice(QString(u'1').repeated(31));
+    sale.harness.controller->setManualPrice(QString());
+    settle();
+    EXPECT_FALSE(sale.state().storageLocked);
+    EXPECT_TRUE(sale.harness.controller->canCheckout());
 }
 
 } // namespace

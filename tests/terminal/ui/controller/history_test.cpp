@@ -300,5 +300,54 @@ TEST(Recovery, WhileAFlowHoldsTheLockTheSheetStaysOpen) {
     EXPECT_FALSE(harness.state().recoveryOpen);
 }
 
+TEST(Reversal, AReversalFinishedDuringLoadMoreReloadsOnceThatPageIsIn) {
+    RegisterHarness harness;
+    startPaired(harness);
+    harness.backend.historyPages = {page(0, 20)};
+    load(harness, false);
+    harness.controller->chooseReversal(harness.state().historySales.front());
+    harness.controller->setReversalReason(QStringLiteral("Wrong customer"));
+    const Gate more = closedGate();
+    harness.backend.historyGates.push_back(more);
+    harness.backend.historyPages = {page(20, 5)};
+    load(harness, true); // "Load more", held
+    ASSERT_TRUE(harness.state().historyLoading);
+
+    backend::SaleHistoryRow reversed = recorded(0);
+    reversed.reversed_at = "2026-12-15T11:00:00Z";
+    std::vector<backend::SaleHistoryRow> reloaded = page(0, 20);
+    reloaded.front() = reversed;
+    harness.backend.historyPages.push_back(reloaded);
+    QCoro::Task<> reversal = harness.controller->submitReversal();
+    settle();
+    EXPECT_TRUE(harness.state().actionLock); // held until the list is read again
+    open(more);
+    settle();
+
+    ASSERT_EQ(harness.backend.historyCursors.size(), 3U);
+    EXPECT_EQ(harness.backend.historyCursors[2].second, std::nullopt);
+    ASSERT_FALSE(harness.state().historySales.empty());
+    EXPECT_EQ(harness.state().historySales.front().reversed_at, reversed.reversed_at);
+    EXPECT_FALSE(harness.state().historyLoading);
+    EXPECT_FALSE(harness.state().actionLock);
+}
+
+TEST(Reversal, TheReasonKeepsNoControlOrDirectionCharacters) {
+    RegisterHarness harness;
+    startPaired(harness);
+    harness.backend.historyPages = {page(0, 1)};
+    load(harness, false);
+    harness.controller->chooseReversal(harness.state().historySales.front());
+    harness.controller->setReversalReason(
+        QStringLiteral("Wrong\a customer\x1b[31m \u202eتم\u2066 إلغاء\u2069"));
+    EXPECT_EQ(QString::fromStdString(harness.state().reversalReason),
+              QStringLiteral("Wrong customer[31m تم إلغاء"));
+    QCoro::Task<> reversal = harness.controller->submitReversal();
+    settle();
+    ASSERT_EQ(harness.backend.reversals.size(), 1U);
+    EXPECT_EQ(harness.backend.reversals.front().second,
+              QStringLiteral("Wrong customer[31m تم إلغاء"));
+}
+
 } // namespace
 } // namespace revodivi::ui::testing

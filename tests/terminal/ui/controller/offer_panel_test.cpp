@@ -111,14 +111,34 @@ TEST(OfferPanel, AnotherCustomersOfferShowsButIsNeverPreviewed) {
     EXPECT_FALSE(desk.panel()->canConfirm());
 }
 
-TEST(OfferPanel, AnOfferInAnotherCurrencyIsUnavailable) {
+struct UnavailableCase {
+    const char* name;
+    state::Json answer;
+};
+
+class OfferUnavailable : public ::testing::TestWithParam<UnavailableCase> {};
+
+TEST_P(OfferUnavailable, IsNeitherShownNorPreviewed) {
     OfferDesk desk;
-    desk.harness.offers.standing[OfferProcedure::Inspect] =
-        state::OfferResult{offerOf("c-1", "USD")};
+    desk.harness.offers.standing[OfferProcedure::Inspect] = state::OfferResult{GetParam().answer};
     desk.scanOffer();
     EXPECT_FALSE(desk.offer().details);
     EXPECT_EQ(desk.offer().error, englishOffer(OfferText::unavailable));
+    EXPECT_EQ(desk.calls(OfferProcedure::Preview), 0);
+    EXPECT_FALSE(desk.panel()->canConfirm());
 }
+
+state::Json withoutCustomerId() {
+    state::Json offer = offerOf("c-1");
+    offer["customer"]["id"] = "";
+    return offer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OfferUnavailable,
+                         ::testing::Values(UnavailableCase{"InAnotherCurrency",
+                                                           offerOf("c-1", "USD")},
+                                           UnavailableCase{"OfNobody", withoutCustomerId()}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(OfferPanel, APreviewForAnOlderBasketIsNeverShown) {
     OfferDesk desk;
@@ -248,6 +268,71 @@ TEST(OfferPanel, AnotherRegistersAttemptIsNeitherListedNorBlocking) {
     desk.scanOffer();
     EXPECT_TRUE(desk.panel()->thisRegistersAttempts().empty());
     EXPECT_TRUE(desk.panel()->canConfirm());
+}
+
+TEST(OfferPanel, ALanguageSwitchDuringTheSaveIsNotAChangedOffer) {
+    OfferDesk desk;
+    desk.scanOffer();
+    ASSERT_TRUE(desk.panel()->canConfirm());
+    const Gate saving = closedGate();
+    desk.harness.host.holds["save_offer_attempts"].push_back(saving);
+    QCoro::Task<> done = desk.panel()->confirm();
+    settle();
+    desk.harness.controller->toggleLocale(); // the inspection runs again
+    settle();
+    open(saving);
+    settle();
+    desk.pass(200ms);
+    EXPECT_EQ(desk.calls(OfferProcedure::Confirm), 1);
+    EXPECT_TRUE(desk.savedAttempts().empty());
+    EXPECT_EQ(desk.harness.state().offerCode, std::nullopt);
+    EXPECT_FALSE(desk.harness.state().actionLock);
+}
+
+TEST(OfferPanel, AResumedAttemptOfTheSaleOnScreenEndsThatSaleWhenItResolves) {
+    OfferDesk desk;
+    state::OfferAttempt attempt = savedAttemptOf("device-1");
+    attempt.request.p_offer_code = kCode;
+    attempt.request.p_total_minor = 900;
+    attempt.request.p_eligible_minor = 900;
+    attempt.request.p_items = {}; // "p-1" is no catalogue item id: only the total says it
+    desk.harness.host.documents["attempts"] = state::Json::array({state::Json(attempt)}).dump();
+    desk.scanOffer(); // as the draft brings it back after a restart
+    ASSERT_EQ(desk.panel()->thisRegistersAttempts().size(), 1U);
+    desk.harness.offers.answers[OfferProcedure::GetResult] = {
+        state::OfferResult{state::Json{{"status", "confirmed"}}}};
+
+    desk.panel()->resume(desk.panel()->thisRegistersAttempts().front());
+    settle();
+    desk.confirm();
+    EXPECT_EQ(desk.calls(OfferProcedure::Confirm), 0); // the recorded one is read
+    EXPECT_TRUE(desk.harness.state().basket.empty());
+    EXPECT_EQ(desk.harness.state().customer, std::nullopt);
+    EXPECT_FALSE(desk.harness.controller->canCheckout());
+    EXPECT_EQ(desk.harness.state().message, englishOffer(OfferText::success));
+}
+
+TEST(OfferPanel, AConfirmationWhoseRemovalFailedIsSettledByTheRetry) {
+    OfferDesk desk;
+    desk.scanOffer();
+    // The attempt is saved, the backend confirms, and its removal fails.
+    desk.harness.host.failWhen = [saves = 0](const std::string& command,
+                                             const state::Json&) mutable {
+        return command == "save_offer_attempts" && ++saves == 2;
+    };
+    desk.confirm();
+    ASSERT_TRUE(desk.offer().activeAttempt);
+    EXPECT_EQ(desk.savedAttempts().size(), 1U);
+    EXPECT_TRUE(desk.harness.state().actionLock);
+
+    desk.harness.host.failWhen = nullptr;
+    desk.harness.offers.answers[OfferProcedure::GetResult] = {
+        state::OfferResult{state::Json{{"status", "confirmed"}}}};
+    desk.confirm();
+    EXPECT_EQ(desk.calls(OfferProcedure::Confirm), 1);
+    EXPECT_TRUE(desk.savedAttempts().empty());
+    EXPECT_EQ(desk.harness.state().message, englishOffer(OfferText::success));
+    EXPECT_FALSE(desk.harness.state().actionLock);
 }
 
 struct CancelCase {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace revodivi::ui::testing {
 namespace {
 
@@ -194,9 +196,6 @@ TEST(RegisterLocale, SwitchingRefreshesTheCatalogueAgainAndKeepsTheShownMessage)
         std::unexpected(backend::BackendError{.code = "", .message = "timed out"});
     harness.start();
     EXPECT_EQ(harness.controller->connectionStatus(), ConnectionStatus::ConnectionError);
-    EXPECT_EQ(harness.backend.bootstrapCalls, 1);
-    // No retry on a timer.
-    harness.scheduler.advance(120s);
     EXPECT_EQ(harness.backend.bootstrapCalls, 1);
 
     harness.backend.bootstrapAnswer = corner();
@@ -499,6 +498,72 @@ TEST(RegisterLoops, ARefreshedCustomerArrivingAfterAnotherWasChosenIsDiscarded) 
     EXPECT_EQ(harness.state().customer->balance, 99);
 }
 
+/// A paired register whose restored sale has customer c-1 (balance 10); the
+/// backend now knows a balance of 99.
+struct CustomerOnScreen {
+    CustomerOnScreen() {
+        harness.storeCredentials(pairedRegister());
+        state::RegisterDraft draft{.merchantId = "merchant-1", .deviceId = "device-1"};
+        draft.customer = domain::Customer{
+            .id = "c-1", .code = "VT-AAAAAA", .name = "Rana", .balance = 10, .currency = "ILS"};
+        harness.host.documents["draft"] = state::draftDocument(draft).dump();
+        refreshed = *draft.customer;
+        refreshed.balance = 99;
+        harness.backend.searchAnswer = std::vector<domain::Customer>{refreshed};
+        harness.start();
+    }
+
+    RegisterHarness harness;
+    domain::Customer refreshed;
+};
+
+struct CustomerRefreshCase {
+    const char* name;
+    std::function<void(CustomerOnScreen&)> act;
+    int queries;
+    /// The balance of the customer on screen afterwards.
+    domain::JsonNumber balance;
+};
+
+class RegisterCustomerRefresh : public ::testing::TestWithParam<CustomerRefreshCase> {};
+
+TEST_P(RegisterCustomerRefresh, FollowsTheBackendOnlyForTheCustomerStillShown) {
+    CustomerOnScreen desk;
+    GetParam().act(desk);
+    settle();
+    EXPECT_EQ(static_cast<int>(desk.harness.backend.searchQueries.size()), GetParam().queries);
+    ASSERT_TRUE(desk.harness.state().customer);
+    EXPECT_EQ(desk.harness.state().customer->balance, GetParam().balance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegisterCustomerRefresh,
+    ::testing::Values(CustomerRefreshCase{"OnFocus",
+                                          [](CustomerOnScreen& desk) { desk.harness.focus.gain(); },
+                                          1, 99},
+                      CustomerRefreshCase{"SkippedUnderTheLock",
+                                          [](CustomerOnScreen& desk) {
+                                              desk.harness.controller->setActionLock(true);
+                                              desk.harness.focus.gain();
+                                              desk.harness.scheduler.advance(15s);
+                                          },
+                                          0, 10},
+                      CustomerRefreshCase{"DroppedWhenAnotherWasChosen",
+                                          [](CustomerOnScreen& desk) {
+                                              const Gate held = closedGate();
+                                              desk.harness.backend.searchGates.push_back(held);
+                                              desk.harness.focus.gain();
+                                              settle();
+                                              domain::Customer other = desk.refreshed;
+                                              other.id = "c-2";
+                                              other.code = "VT-BBBBBB";
+                                              other.balance = 5;
+                                              desk.harness.controller->selectCustomer(other);
+                                              open(held);
+                                          },
+                                          1, 5}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // ---------------------------------------------------------------------------
 // Derived values
 
@@ -593,6 +658,136 @@ TEST(RegisterWindow, SwitchingTellsTheHostAndAFailureIsIgnored) {
     QCoro::waitFor(harness.controller->setWindowState(WindowState::Compact));
     ASSERT_EQ(harness.host.count("set_revodivi_window_state"), 2);
     EXPECT_EQ(harness.host.calls.back().second.at("windowState"), "compact");
+}
+
+// ---------------------------------------------------------------------------
+// Faults between flows
+
+using Promise = std::shared_ptr<QPromise<void>>;
+
+TEST(RegisterUnpair, ACatalogueAnswerLandingDuringTheClearNeverStoresTheCredentialsAgain) {
+    RegisterHarness harness;
+    harness.storeCredentials(pairedRegister());
+    const Gate answer = closedGate();
+    harness.backend.bootstrapGates.push_back(answer);
+    harness.backend.bootstrapAnswer = corner("Corner Shop & Bakery");
+    harness.start();
+    const Promise clearing = closedGate();
+    harness.host.holds["clear_device_credentials"].push_back(clearing);
+
+    QCoro::Task<> unpairing = harness.controller->unpairRevodivi();
+    settle();
+    ASSERT_EQ(harness.host.count("clear_device_credentials"), 1);
+    open(answer); // the renamed merchant arrives while the clear is on its way
+    settle();
+    open(clearing);
+    settle();
+
+    EXPECT_EQ(harness.host.credentials, std::nullopt);
+    EXPECT_EQ(harness.host.count("save_device_credentials"), 0);
+    EXPECT_EQ(harness.controller->connectionStatus(), ConnectionStatus::Unpaired);
+}
+
+TEST(RegisterCatalogue, ARenamedMerchantIsStoredOnceNotAtEveryRefresh) {
+    RegisterHarness harness;
+    harness.storeCredentials(pairedRegister());
+    harness.backend.bootstrapAnswer = corner("Corner Shop & Bakery");
+    harness.start();
+    harness.controller->toggleLocale();
+    settle();
+    harness.controller->toggleLocale();
+    settle();
+    EXPECT_EQ(harness.backend.bootstrapCalls, 3);
+    EXPECT_EQ(harness.host.count("save_device_credentials"), 1);
+}
+
+TEST(RegisterCatalogue, AFailedRefreshIsRetriedOnItsOwnWaitingLongerEachTime) {
+    RegisterHarness harness;
+    harness.storeCredentials(pairedRegister());
+    harness.backend.bootstrapAnswer =
+        std::unexpected(backend::BackendError{.code = "", .message = "connection refused"});
+    harness.start();
+    ASSERT_EQ(harness.controller->connectionStatus(), ConnectionStatus::ConnectionError);
+    ASSERT_EQ(harness.backend.bootstrapCalls, 1);
+    harness.controller->clearMessage();
+
+    harness.scheduler.advance(5s);
+    settle();
+    EXPECT_EQ(harness.backend.bootstrapCalls, 2);
+    EXPECT_EQ(harness.state().message, std::nullopt); // a retry says nothing new
+    harness.scheduler.advance(5s);
+    settle();
+    EXPECT_EQ(harness.backend.bootstrapCalls, 2); // the next wait is longer
+    harness.scheduler.advance(5s);
+    settle();
+    EXPECT_EQ(harness.backend.bootstrapCalls, 3);
+
+    // The gateway is back: the register is verified without anyone acting.
+    harness.backend.bootstrapAnswer = corner();
+    harness.scheduler.advance(20s);
+    settle();
+    EXPECT_EQ(harness.controller->connectionStatus(), ConnectionStatus::Connected);
+    const int calls = harness.backend.bootstrapCalls;
+    harness.scheduler.advance(300s);
+    settle();
+    EXPECT_EQ(harness.backend.bootstrapCalls, calls);
+}
+
+TEST(RegisterPairing, APastedCodeIsNormalisedBeforeItIsCut) {
+    RegisterHarness harness;
+    harness.start();
+    harness.controller->setPairCode(QStringLiteral(" abcd - ef12 -\t3456 \u202e"));
+    EXPECT_EQ(harness.state().pairCode, QStringLiteral("ABCD-EF12-3456"));
+    EXPECT_TRUE(harness.controller->canPair());
+    harness.controller->setPairCode(QStringLiteral("AB\aCD\x1b-EF12"));
+    EXPECT_EQ(harness.state().pairCode, QStringLiteral("ABCD-EF12"));
+}
+
+TEST(RegisterPairing, AnotherMerchantsHistoryAndResultsAreForgotten) {
+    RegisterHarness harness;
+    harness.storeCredentials(pairedRegister());
+    harness.backend.historyPages.push_back(std::vector<backend::SaleHistoryRow>{
+        {.id = "s-1", .created_at = "2026-12-15T10:00:00.000Z", .currency = "ILS"}});
+    harness.start();
+    QCoro::waitFor(harness.controller->loadHistory(false));
+    ASSERT_EQ(harness.state().historySales.size(), 1U);
+    harness.controller->chooseReversal(harness.state().historySales.front());
+    // A second page is on its way when the register is unpaired.
+    const Gate page = closedGate();
+    harness.backend.historyGates.push_back(page);
+    harness.backend.historyPages.push_back(std::vector<backend::SaleHistoryRow>{
+        {.id = "s-2", .created_at = "2026-12-14T10:00:00.000Z", .currency = "ILS"}});
+    QCoro::Task<> loading = harness.controller->loadHistory(false);
+    settle();
+
+    QCoro::waitFor(harness.controller->unpairRevodivi());
+    open(page);
+    settle();
+    EXPECT_TRUE(harness.state().historySales.empty());
+    EXPECT_FALSE(harness.state().historyOpen);
+    EXPECT_FALSE(harness.state().historyLoading);
+    EXPECT_FALSE(harness.state().historyHasMore);
+    EXPECT_EQ(harness.state().reversalTarget, std::nullopt);
+    EXPECT_TRUE(harness.state().candidates.empty());
+}
+
+TEST(RegisterLoops, ALoopStartedDuringARunGetsItsOwnFirstRunWhenThatEnds) {
+    RegisterHarness harness;
+    harness.storeCredentials(pairedRegister());
+    harness.host.documents["queue"] = oneSavedSale();
+    const Gate held = closedGate();
+    harness.saleBackend.checkGates.push_back(held);
+    harness.saleBackend.failingChecks = 1; // the first run leaves the sale queued
+    harness.start();
+    ASSERT_EQ(harness.saleBackend.checks, 1);
+    // The loop starts again (the language changes) while the run is held.
+    harness.controller->toggleLocale();
+    settle();
+    open(held);
+    settle();
+    EXPECT_EQ(harness.saleBackend.checks, 2);
+    EXPECT_EQ(harness.saleBackend.sends, 1);
+    EXPECT_EQ(harness.state().queueCount, 0);
 }
 
 } // namespace

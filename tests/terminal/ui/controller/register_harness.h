@@ -219,7 +219,10 @@ public:
             --lostAnswers;
             co_return std::unexpected(backend::BackendError{.code = "", .message = "timeout"});
         }
-        co_return result;
+        // Copied: a task's promise moves from the lvalue it is given, which
+        // would leave the next send answering an empty status.
+        state::SaleResult answer = result;
+        co_return answer;
     }
 
     int checks = 0;
