@@ -1,5 +1,6 @@
 #include "terminal/updates/update_banner.h"
 
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/register_texts.h"
@@ -51,11 +52,8 @@ void installBannerAccessibility() {
 }
 
 /// Versions come from the release manifest: never read them as markup.
-QLabel* plainLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
+QLabel* bannerLabel(QWidget* parent) {
+    return ui::look::plainLabel(parent, nullptr, nullptr, ui::look::Wrap::Words);
 }
 
 QPushButton* bannerButton(QWidget* parent) {
@@ -66,7 +64,7 @@ QPushButton* bannerButton(QWidget* parent) {
 }
 
 void setTextAndName(QLabel* label, const QString& text) {
-    label->setText(text);
+    ui::look::setPlainText(label, text);
     label->setAccessibleName(text);
 }
 
@@ -84,8 +82,8 @@ bool isBusy(Kind kind) {
 UpdateBanner::UpdateBanner(QWidget* parent)
     : QFrame(parent)
     , m_spinner(new ui::look::Spinner(this, 14))
-    , m_text(plainLabel(this))
-    , m_waitNote(plainLabel(this))
+    , m_text(bannerLabel(this))
+    , m_waitNote(bannerLabel(this))
     , m_install(bannerButton(this))
     , m_retry(bannerButton(this)) {
     installBannerAccessibility();

@@ -453,6 +453,9 @@ QCheckBox[class~="tick-box"] {
 QLabel[class~="small"] {
     font-size: 12px;
 }
+QLabel[class~="strong"] {
+    font-weight: 700;
+}
 QLabel[class~="deduction"] {
     color: @connectedText@;
     font-size: 12px;

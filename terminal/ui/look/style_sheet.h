@@ -68,6 +68,7 @@ namespace revodivi::ui::look {
 //     live-word         the compact bar's word under the dot; with `tone`.
 //     alert-line        red line under the footer.
 //     small             12 px (with muted: secondary lines).
+//     strong            bold (with small: the offer's "Customer:" caption).
 //     row-name          a basket row's or a search result's name.
 //     quantity-text     a stepper's number.
 //     deduction         green bold line (what a points discount takes);

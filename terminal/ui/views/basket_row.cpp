@@ -3,6 +3,7 @@
 #include "terminal/domain/json_number.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/elided_label.h"
@@ -62,9 +63,7 @@ BasketRow::BasketRow(RegisterController& controller, std::string productId, QWid
     stepper->setSpacing(0);
     m_decrease = iconButton(m_quantityControl, "decrease", "step-button", look::IconName::Minus,
                             look::kBodyText);
-    m_quantityText = new QLabel(m_quantityControl);
-    m_quantityText->setObjectName(QStringLiteral("quantityText"));
-    look::setStyleClass(m_quantityText, "quantity-text");
+    m_quantityText = look::plainLabel(m_quantityControl, "quantityText", "quantity-text");
     m_quantityText->setAlignment(Qt::AlignCenter);
     m_increase = iconButton(m_quantityControl, "increase", "step-button", look::IconName::Plus,
                             look::kBodyText);
@@ -73,9 +72,7 @@ BasketRow::BasketRow(RegisterController& controller, std::string productId, QWid
     stepper->addWidget(m_increase);
     row->addWidget(m_quantityControl, 0, Qt::AlignVCenter);
 
-    m_lineTotal = new QLabel(this);
-    m_lineTotal->setObjectName(QStringLiteral("lineTotal"));
-    look::setStyleClass(m_lineTotal, "value");
+    m_lineTotal = look::plainLabel(this, "lineTotal", "value");
     m_lineTotal->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     // Room for most totals, so the quantity controls line up row under row.
     m_lineTotal->setMinimumWidth(kLineTotalWidth);

@@ -2,6 +2,7 @@
 
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/basket_row.h"
@@ -46,9 +47,7 @@ BasketSection::BasketSection(RegisterController& controller, QWidget* parent)
     titleRow->setSpacing(7);
     m_title = new SectionTitle(this);
     m_title->setObjectName(QStringLiteral("itemsTitle"));
-    m_count = new QLabel(this);
-    m_count->setObjectName(QStringLiteral("itemsCount"));
-    look::setStyleClass(m_count, "count-badge");
+    m_count = look::plainLabel(this, "itemsCount", "count-badge");
     titleRow->addWidget(m_title);
     titleRow->addWidget(m_count, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
@@ -74,20 +73,14 @@ QWidget* BasketSection::buildEmptyState() {
     auto* column = new QVBoxLayout(m_empty);
     column->setContentsMargins(12, 14, 12, 14);
     column->setSpacing(4);
-    auto* icon = new QLabel(m_empty);
-    icon->setObjectName(QStringLiteral("emptyIcon"));
+    QLabel* icon = look::plainLabel(m_empty, "emptyIcon");
     icon->setPixmap(look::iconPixmap(look::IconName::ScanBarcode, look::kMutedText, kEmptyIconSize,
                                      devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    m_emptyTitle = new QLabel(m_empty);
-    m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
-    look::setStyleClass(m_emptyTitle, "value");
+    m_emptyTitle = look::plainLabel(m_empty, "emptyTitle", "value");
     m_emptyTitle->setAlignment(Qt::AlignHCenter);
-    m_emptyBody = new QLabel(m_empty);
-    m_emptyBody->setObjectName(QStringLiteral("emptyBody"));
-    look::setStyleClass(m_emptyBody, "muted small");
+    m_emptyBody = look::plainLabel(m_empty, "emptyBody", "muted small", look::Wrap::Words);
     m_emptyBody->setAlignment(Qt::AlignHCenter);
-    m_emptyBody->setWordWrap(true);
     column->addWidget(m_emptyTitle);
     column->addWidget(m_emptyBody);
     return m_empty;

@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/elided_label.h"
 #include "terminal/ui/views/view_support.h"
@@ -52,9 +53,7 @@ QPushButton* CandidateList::candidateButton(std::size_t index) {
         auto* name = new ElidedLabel(button);
         name->setObjectName(QStringLiteral("candidateName"));
         look::setStyleClass(name, "row-name");
-        auto* phone = new QLabel(button);
-        phone->setObjectName(QStringLiteral("candidatePhone"));
-        look::setStyleClass(phone, "muted");
+        QLabel* phone = look::plainLabel(button, "candidatePhone", "muted");
         for (QLabel* label : {static_cast<QLabel*>(name), phone})
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(name, 1);
@@ -81,8 +80,8 @@ void CandidateList::redraw(RegisterFields fields) {
             QPushButton* button = candidateButton(index);
             const QString name = QString::fromStdString(candidates[index].name);
             const QString phone = QString::fromStdString(candidates[index].maskedPhone);
-            button->findChild<QLabel*>(QStringLiteral("candidateName"))->setText(name);
-            button->findChild<QLabel*>(QStringLiteral("candidatePhone"))->setText(phone);
+            look::setPlainText(button->findChild<QLabel*>(QStringLiteral("candidateName")), name);
+            look::setPlainText(button->findChild<QLabel*>(QStringLiteral("candidatePhone")), phone);
             button->setAccessibleName(phone.isEmpty() ? name : name + u' ' + phone);
             button->show();
         }

@@ -4,6 +4,7 @@
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/button_shadow.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
@@ -32,12 +33,8 @@ CheckoutSummary::CheckoutSummary(RegisterController& controller, QWidget* parent
     column->setSpacing(7);
 
     auto* totalRow = new QHBoxLayout();
-    m_totalLabel = new QLabel(this);
-    m_totalLabel->setObjectName(QStringLiteral("saleTotalLabel"));
-    look::setStyleClass(m_totalLabel, "total-label");
-    m_total = new QLabel(this);
-    m_total->setObjectName(QStringLiteral("saleTotal"));
-    look::setStyleClass(m_total, "total-value");
+    m_totalLabel = look::plainLabel(this, "saleTotalLabel", "total-label");
+    m_total = look::plainLabel(this, "saleTotal", "total-value");
     totalRow->addWidget(m_totalLabel, 1, Qt::AlignVCenter);
     totalRow->addWidget(m_total, 0, Qt::AlignVCenter);
     column->addLayout(totalRow);
@@ -49,13 +46,9 @@ CheckoutSummary::CheckoutSummary(RegisterController& controller, QWidget* parent
     auto* points = new QHBoxLayout(m_pointsRow);
     points->setContentsMargins(10, 0, 8, 0);
     points->setSpacing(6);
-    m_pointsLabel = new QLabel(m_pointsRow);
-    m_pointsLabel->setObjectName(QStringLiteral("pointsLabel"));
-    m_pointsValue = new QLabel(m_pointsRow);
-    m_pointsValue->setObjectName(QStringLiteral("pointsValue"));
-    look::setStyleClass(m_pointsValue, "points-value");
-    auto* help = new QLabel(m_pointsRow);
-    help->setObjectName(QStringLiteral("pointsHelpIcon"));
+    m_pointsLabel = look::plainLabel(m_pointsRow, "pointsLabel");
+    m_pointsValue = look::plainLabel(m_pointsRow, "pointsValue", "points-value");
+    QLabel* help = look::plainLabel(m_pointsRow, "pointsHelpIcon");
     help->setPixmap(look::iconPixmap(look::IconName::CircleHelp, look::kBrand, kHelpIconSize,
                                      devicePixelRatioF()));
     for (QLabel* label : {m_pointsLabel, m_pointsValue, help}) {

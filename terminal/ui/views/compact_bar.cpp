@@ -4,6 +4,7 @@
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/dot.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/elided_label.h"
@@ -64,7 +65,7 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
     auto* brand = new QHBoxLayout(m_brand);
     brand->setContentsMargins(0, 0, 0, 0);
     brand->setSpacing(3);
-    auto* logo = new QLabel(m_brand);
+    QLabel* logo = look::plainLabel(m_brand);
     logo->setPixmap(look::logoCropPixmap(kLogoBox, 1, devicePixelRatioF()));
     logo->setFixedSize(kLogoBox);
     logo->setAccessibleName(QStringLiteral("VELTO"));

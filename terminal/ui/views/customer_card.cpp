@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
@@ -67,9 +68,7 @@ QWidget* CustomerCard::buildSelected() {
 
     auto* who = new QHBoxLayout();
     who->setSpacing(10);
-    auto* avatar = new QLabel(m_selected);
-    avatar->setObjectName(QStringLiteral("customerAvatar"));
-    look::setStyleClass(avatar, "avatar");
+    QLabel* avatar = look::plainLabel(m_selected, "customerAvatar", "avatar");
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(
         look::iconPixmap(look::IconName::User, look::kBrand, kAvatarIconSize, devicePixelRatioF()));
@@ -82,8 +81,7 @@ QWidget* CustomerCard::buildSelected() {
     m_name = new ElidedLabel(m_selected);
     m_name->setObjectName(QStringLiteral("customerName"));
     look::setStyleClass(m_name, "value");
-    m_badge = new QLabel(m_selected);
-    m_badge->setObjectName(QStringLiteral("verifiedBadge"));
+    m_badge = look::plainLabel(m_selected, "verifiedBadge");
     m_badge->setFixedSize(kBadgeSize);
     m_badge->setPixmap(look::iconPixmap(look::IconName::BadgeCheck, look::kConnectedDot, kBadgeSize,
                                         devicePixelRatioF()));
@@ -97,10 +95,7 @@ QWidget* CustomerCard::buildSelected() {
     // A phone number or member code reads left to right in both languages.
     m_reference->setLayoutDirection(Qt::LeftToRight);
     lines->addWidget(m_reference);
-    m_balance = new QLabel(m_selected);
-    m_balance->setObjectName(QStringLiteral("customerBalance"));
-    look::setStyleClass(m_balance, "muted small");
-    m_balance->setWordWrap(true);
+    m_balance = look::plainLabel(m_selected, "customerBalance", "muted small", look::Wrap::Words);
     lines->addWidget(m_balance);
     who->addLayout(lines, 1);
     column->addLayout(who);

@@ -3,6 +3,7 @@
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/card.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/view_support.h"
 
@@ -47,7 +48,7 @@ void EdgeTab::retitle() {
         m_readyText.isEmpty() ? expand : expand + QStringLiteral(" · ") + m_readyText;
     setText(label);
     setAccessibleName(label);
-    setToolTip(m_readyText.isEmpty() ? expand : m_readyText);
+    look::setPlainToolTip(this, m_readyText.isEmpty() ? expand : m_readyText);
 }
 
 QSize EdgeTab::sizeHint() const {

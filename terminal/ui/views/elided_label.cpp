@@ -1,5 +1,7 @@
 #include "terminal/ui/views/elided_label.h"
 
+#include "terminal/ui/look/plain_text.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -16,6 +18,13 @@ namespace {
 constexpr double kClosePitch = 1.45;
 
 } // namespace
+
+ElidedLabel::ElidedLabel(QWidget* parent)
+    : QLabel(parent) {
+    // The lines are painted as written; the format still decides the
+    // height QLabel asks for and what assistive technology reads.
+    look::makePlain(this);
+}
 
 void ElidedLabel::setLineLimit(int lines) {
     m_lineLimit = std::max(1, lines);
@@ -89,7 +98,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     const QRect area = contentsRect();
     const QStringList lines = shownLines(area.width());
     const bool whole = lines.join(u' ') == text().simplified();
-    setToolTip(whole ? QString() : text());
+    look::setPlainToolTip(this, whole ? QString() : text());
     const Qt::Alignment placed = QStyle::visualAlignment(layoutDirection(), alignment());
     if (lines.size() == 1) {
         style()->drawItemText(&painter, area, static_cast<int>(placed), palette(), isEnabled(),

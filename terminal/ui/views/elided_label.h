@@ -10,12 +10,12 @@ namespace revodivi::ui {
 /// limit, in which case it wraps at words up to that many lines, cuts the
 /// last, and always asks for the height of all of them, so that a longer
 /// text never finds the room taken. The full text stays its accessible
-/// name and tooltip.
+/// name and tooltip. Text and tooltip show as written, never as markup.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit ElidedLabel(QWidget* parent = nullptr);
 
     /// At most `lines` lines (at least one).
     void setLineLimit(int lines);

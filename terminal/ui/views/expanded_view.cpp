@@ -2,6 +2,7 @@
 
 #include "terminal/domain/offer_text.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/scroll_region.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/connection_strip.h"
@@ -74,8 +75,7 @@ ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
     look::setStyleClass(m_paused, "notice");
     auto* pausedLayout = new QHBoxLayout(m_paused);
     pausedLayout->setContentsMargins(10, 8, 10, 8);
-    m_pausedText = new QLabel(m_paused);
-    m_pausedText->setWordWrap(true);
+    m_pausedText = look::plainLabel(m_paused, nullptr, nullptr, look::Wrap::Words);
     pausedLayout->addWidget(m_pausedText);
     m_paused->hide();
     sale->addWidget(m_paused);

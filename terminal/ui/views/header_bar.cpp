@@ -2,6 +2,7 @@
 
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/view_support.h"
 
@@ -31,8 +32,7 @@ HeaderBar::HeaderBar(RegisterController& controller, Buttons buttons, QWidget* p
     layout->setContentsMargins(12, 0, 8, 0);
     layout->setSpacing(4);
 
-    m_logo = new QLabel(this);
-    m_logo->setObjectName(QStringLiteral("logo"));
+    m_logo = look::plainLabel(this, "logo");
     m_logo->setPixmap(look::logoCropPixmap(kLogoBox, kLogoShiftUp, devicePixelRatioF()));
     m_logo->setFixedSize(kLogoBox);
     m_logo->setAccessibleName(QStringLiteral("VELTO"));
@@ -41,8 +41,7 @@ HeaderBar::HeaderBar(RegisterController& controller, Buttons buttons, QWidget* p
     layout->addWidget(m_logo);
 
     layout->addStretch(1);
-    auto* grip = new QLabel(this);
-    grip->setObjectName(QStringLiteral("grip"));
+    QLabel* grip = look::plainLabel(this, "grip");
     grip->setPixmap(
         look::iconPixmap(look::IconName::Grip, look::kMutedText, kIconSize, devicePixelRatioF()));
     grip->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -6,6 +6,7 @@
 #include "terminal/ui/look/button_shadow.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/motion.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/scroll_region.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
@@ -41,13 +42,6 @@ constexpr RegisterFields kSheetFields = RegisterFields(RegisterField::history) |
                                         RegisterField::savedSales | RegisterField::actionLock |
                                         RegisterField::message | RegisterField::online |
                                         RegisterField::locale | RegisterField::credentials;
-
-QLabel* label(QWidget* parent, const char* objectName, const char* styleClass) {
-    auto* created = new QLabel(parent);
-    created->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(created, styleClass);
-    return created;
-}
 
 QPushButton* button(QWidget* parent, const char* objectName, const char* styleClass) {
     auto* created = new QPushButton(parent);
@@ -94,7 +88,7 @@ HistorySheet::HistorySheet(RegisterController& controller, QWidget* parent)
 
     auto* top = new QHBoxLayout();
     top->setContentsMargins(16, 0, 16, 0);
-    m_title = label(this, "historySheetTitle", "sheet-title");
+    m_title = look::plainLabel(this, "historySheetTitle", "sheet-title");
     m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     top->addWidget(m_title, 1);
     m_close = new QToolButton(this);
@@ -113,16 +107,14 @@ HistorySheet::HistorySheet(RegisterController& controller, QWidget* parent)
     body->setContentsMargins(16, 2, 16, 16);
     body->setSpacing(8);
 
-    m_help = label(m_body, "historyHelp", "paragraph");
-    m_help->setWordWrap(true);
+    m_help = look::plainLabel(m_body, "historyHelp", "paragraph", look::Wrap::Words);
     // A wrapping label takes the width it is given, not its maximum: fix it.
     m_help->setFixedWidth(kParagraphWidth);
     body->addWidget(m_help, 0, Qt::AlignLeading);
     m_spinner = new look::Spinner(m_body, 20);
     m_spinner->setObjectName(QStringLiteral("historySpinner"));
     body->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_empty = label(m_body, "historyEmpty", "muted small");
-    m_empty->setWordWrap(true);
+    m_empty = look::plainLabel(m_body, "historyEmpty", "muted small", look::Wrap::Words);
     body->addWidget(m_empty);
 
     m_rows = new QWidget(m_body);
@@ -140,10 +132,9 @@ HistorySheet::HistorySheet(RegisterController& controller, QWidget* parent)
     auto* box = new QVBoxLayout(m_reversal);
     box->setContentsMargins(12, 10, 12, 12);
     box->setSpacing(6);
-    m_reversalTitle = label(m_reversal, "reversalTitle", "value");
-    m_reversalTitle->setWordWrap(true);
+    m_reversalTitle = look::plainLabel(m_reversal, "reversalTitle", "value", look::Wrap::Words);
     box->addWidget(m_reversalTitle);
-    m_reasonLabel = label(m_reversal, "reasonLabel", "caption");
+    m_reasonLabel = look::plainLabel(m_reversal, "reasonLabel", "caption");
     box->addWidget(m_reasonLabel);
     m_reason = new QLineEdit(m_reversal);
     m_reason->setObjectName(QStringLiteral("reversalReason"));
@@ -167,9 +158,7 @@ HistorySheet::HistorySheet(RegisterController& controller, QWidget* parent)
     m_message->setObjectName(QStringLiteral("historyMessage"));
     auto* messageLayout = new QHBoxLayout(m_message);
     messageLayout->setContentsMargins(10, 7, 10, 7);
-    m_messageText = new QLabel(m_message);
-    m_messageText->setObjectName(QStringLiteral("historyMessageText"));
-    m_messageText->setWordWrap(true);
+    m_messageText = look::plainLabel(m_message, "historyMessageText", nullptr, look::Wrap::Words);
     messageLayout->addWidget(m_messageText);
     body->addWidget(m_message);
     body->addStretch(1);
@@ -295,12 +284,12 @@ QWidget* HistorySheet::historyRow(int index) {
     line->setSpacing(8);
     auto* facts = new QVBoxLayout();
     facts->setSpacing(1);
-    auto* total = label(row, "historyTotal", "value");
+    auto* total = look::plainLabel(row, "historyTotal", "value");
     setLabelText(total, formatMoneyOrDash(locale, sale.total_minor, currencyOf(sale.currency)));
-    auto* when = label(row, "historyWhen", "muted small");
+    auto* when = look::plainLabel(row, "historyWhen", "muted small");
     setLabelText(when,
                  isoLocalTime(locale, sale.created_at) + QStringLiteral(" · ") + shortId(sale.id));
-    auto* earned = label(row, "historyPoints", "small");
+    auto* earned = look::plainLabel(row, "historyPoints", "small");
     // The points stay in ASCII digits; the minus is the typographic one.
     setLabelText(earned, u'+' + points(sale.awarded_points) + QStringLiteral(" / \u2212") +
                              points(sale.redeemed_points.value_or(0)) + u' ' +
@@ -309,7 +298,7 @@ QWidget* HistorySheet::historyRow(int index) {
         facts->addWidget(fact);
     line->addLayout(facts, 1);
     if (sale.reversed_at) {
-        auto* reversed = label(row, "historyReversed", "muted small");
+        auto* reversed = look::plainLabel(row, "historyReversed", "muted small");
         setLabelText(reversed, text(locale, TextKey::reversed));
         line->addWidget(reversed, 0, Qt::AlignVCenter);
     } else {
@@ -333,19 +322,18 @@ QWidget* HistorySheet::recoveryRow(int index) {
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(3);
-    auto* total = label(row, "recoveryTotal", "value");
+    auto* total = look::plainLabel(row, "recoveryTotal", "value");
     const std::string currency = member(sale, "currency");
     setLabelText(total,
                  formatMoneyOrDash(locale, amount(sale, "totalMinor"), currencyOf(currency)));
     column->addWidget(total);
-    auto* status = label(row, "recoveryStatus", "muted small");
+    auto* status = look::plainLabel(row, "recoveryStatus", "muted small");
     const bool review = member(sale, "status") == "needs_review";
     setLabelText(status, shortId(member(sale, "id")) + QStringLiteral(" · ") +
                              text(locale, review ? TextKey::needsReview : TextKey::pending));
     column->addWidget(status);
     if (amount(sale, "discountMinor") != 0) {
-        auto* reason = label(row, "recoveryReason", "alert-line");
-        reason->setWordWrap(true);
+        auto* reason = look::plainLabel(row, "recoveryReason", "alert-line", look::Wrap::Words);
         const std::string stored = member(sale, "reviewReason");
         std::optional<std::string_view> reviewReason;
         if (sale.contains("reviewReason") && sale.at("reviewReason").is_string())

@@ -1,6 +1,7 @@
 #include "terminal/ui/views/manual_item_form.h"
 
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/sale_view_support.h"
 #include "terminal/ui/views/view_support.h"
@@ -28,13 +29,6 @@ constexpr RegisterFields kFormFields = RegisterFields(RegisterField::locale) |
                                        RegisterField::catalogue | RegisterField::actionLock |
                                        RegisterField::manualItem | RegisterField::basket;
 
-QLabel* caption(QWidget* parent, const char* objectName) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(label, "caption");
-    return label;
-}
-
 QLineEdit* field(QWidget* parent, const char* objectName) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(objectName));
@@ -56,11 +50,11 @@ ManualItemForm::ManualItemForm(RegisterController& controller, QWidget* parent)
     m_grid->setVerticalSpacing(4);
     column->addLayout(m_grid);
 
-    m_amountLabel = caption(this, "manualPriceLabel");
+    m_amountLabel = look::plainLabel(this, "manualPriceLabel", "caption");
     m_amount = field(this, "manualPrice");
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
     m_amountLabel->setBuddy(m_amount);
-    m_nameLabel = caption(this, "manualNameLabel");
+    m_nameLabel = look::plainLabel(this, "manualNameLabel", "caption");
     m_name = field(this, "manualName");
     m_name->setMaxLength(kNameMaxLength);
     m_name->setInputMethodHints(Qt::ImhNoPredictiveText);
@@ -70,10 +64,7 @@ ManualItemForm::ManualItemForm(RegisterController& controller, QWidget* parent)
     look::setStyleClass(m_add, "secondary-button field-button");
     m_add->setCursor(Qt::PointingHandCursor);
 
-    m_invalid = new QLabel(this);
-    m_invalid->setObjectName(QStringLiteral("manualInvalid"));
-    look::setStyleClass(m_invalid, "alert-line");
-    m_invalid->setWordWrap(true);
+    m_invalid = look::plainLabel(this, "manualInvalid", "alert-line", look::Wrap::Words);
     m_invalid->hide();
     column->addWidget(m_invalid);
 

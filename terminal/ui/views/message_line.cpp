@@ -2,6 +2,7 @@
 
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/view_support.h"
 
@@ -24,12 +25,10 @@ MessageLine::MessageLine(RegisterController& controller, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 7, 6, 7);
     layout->setSpacing(8);
-    m_icon = new QLabel(this);
+    m_icon = look::plainLabel(this);
     m_icon->setFixedSize(kIconSize);
     layout->addWidget(m_icon, 0, Qt::AlignTop);
-    m_text = new QLabel(this);
-    m_text->setObjectName(QStringLiteral("messageText"));
-    m_text->setWordWrap(true);
+    m_text = look::plainLabel(this, "messageText", nullptr, look::Wrap::Words);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_text, 1);
     m_close = new QToolButton(this);

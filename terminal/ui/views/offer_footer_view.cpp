@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "terminal/ui/controller/offer_checkout_panel.h"
 #include "terminal/ui/look/button_shadow.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
@@ -24,13 +25,6 @@ using domain::OfferText;
 
 const QString kDash = QStringLiteral("—");
 
-QLabel* label(QWidget* parent, const char* objectName, const char* styleClass) {
-    auto* created = new QLabel(parent);
-    created->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(created, styleClass);
-    return created;
-}
-
 QFrame* notice(QWidget* parent, const char* objectName, const char* styleClass, QLabel*& text) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QString::fromLatin1(objectName));
@@ -38,8 +32,7 @@ QFrame* notice(QWidget* parent, const char* objectName, const char* styleClass, 
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 7, 8, 7);
     row->setSpacing(8);
-    text = new QLabel(frame);
-    text->setWordWrap(true);
+    text = look::plainLabel(frame, nullptr, nullptr, look::Wrap::Words);
     row->addWidget(text, 1);
     return frame;
 }
@@ -80,21 +73,22 @@ OfferFooterView::OfferFooterView(OfferCheckoutPanel& panel, QWidget* parent)
         column->addLayout(row);
         return row;
     };
-    m_totalLabel = label(this, "offerTotalLabel", "total-label offer-total-line");
-    m_total = label(this, "offerTotal", "value offer-total-line");
+    m_totalLabel = look::plainLabel(this, "offerTotalLabel", "total-label offer-total-line");
+    m_total = look::plainLabel(this, "offerTotal", "value offer-total-line");
     figureRow(m_totalLabel, m_total);
-    m_savingLabel = label(this, "offerSavingLabel", "total-label offer-total-line offer-saving");
+    m_savingLabel =
+        look::plainLabel(this, "offerSavingLabel", "total-label offer-total-line offer-saving");
     m_savingSpinner = new look::Spinner(this, 14);
     m_savingSpinner->setObjectName(QStringLiteral("offerSavingSpinner"));
-    m_saving = label(this, "offerSaving", "deduction offer-saving");
+    m_saving = look::plainLabel(this, "offerSaving", "deduction offer-saving");
     QHBoxLayout* savingRow = figureRow(m_savingLabel, m_saving);
     savingRow->insertWidget(1, m_savingSpinner, 0, Qt::AlignVCenter);
-    m_netLabel = label(this, "offerNetLabel", "total-label");
-    m_net = label(this, "offerNet", "total-value");
+    m_netLabel = look::plainLabel(this, "offerNetLabel", "total-label");
+    m_net = look::plainLabel(this, "offerNet", "total-value");
     figureRow(m_netLabel, m_net);
 
-    m_help = label(this, "offerConfirmHelp", "muted small offer-confirm-help");
-    m_help->setWordWrap(true);
+    m_help = look::plainLabel(this, "offerConfirmHelp", "muted small offer-confirm-help",
+                              look::Wrap::Words);
     column->addWidget(m_help);
 
     m_confirm = new QPushButton(this);

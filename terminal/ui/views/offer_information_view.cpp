@@ -2,12 +2,14 @@
 
 #include "terminal/domain/offer_rules.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/offer_view_support.h"
 #include "terminal/ui/views/points_sheet.h"
 #include "terminal/ui/views/view_support.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,14 +30,6 @@ bool isSet(const std::optional<domain::JsonNumber>& amount) {
     return amount && *amount != 0;
 }
 
-QLabel* line(QWidget* parent, const char* objectName, const char* styleClass) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(label, styleClass);
-    label->setWordWrap(true);
-    return label;
-}
-
 void setOptionalText(QLabel* label, const QString& text) {
     setLabelText(label, text);
     label->setVisible(!text.isEmpty());
@@ -50,13 +44,19 @@ OfferInformationView::OfferInformationView(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    m_title = line(this, "offerTitle", "value");
-    m_customer = line(this, "offerCustomer", "small offer-customer");
-    m_customer->setTextFormat(Qt::RichText);
-    m_benefit = line(this, "offerBenefit", "small offer-benefit");
-    m_minimum = line(this, "offerMinimum", "muted small");
-    for (QLabel* label : {m_title, m_customer, m_benefit, m_minimum})
-        column->addWidget(label);
+    m_title = look::plainLabel(this, "offerTitle", "value", look::Wrap::Words);
+    m_customerCaption = look::plainLabel(this, "offerCustomerCaption", "small strong");
+    m_customer = look::plainLabel(this, "offerCustomer", "small offer-customer", look::Wrap::Words);
+    m_benefit = look::plainLabel(this, "offerBenefit", "small offer-benefit", look::Wrap::Words);
+    m_minimum = look::plainLabel(this, "offerMinimum", "muted small", look::Wrap::Words);
+    auto* customerRow = new QHBoxLayout();
+    customerRow->setSpacing(4);
+    customerRow->addWidget(m_customerCaption, 0, Qt::AlignTop);
+    customerRow->addWidget(m_customer, 1);
+    column->addWidget(m_title);
+    column->addLayout(customerRow);
+    column->addWidget(m_benefit);
+    column->addWidget(m_minimum);
 
     m_conditionsToggle = new QToolButton(this);
     m_conditionsToggle->setObjectName(QStringLiteral("offerConditionsToggle"));
@@ -71,9 +71,11 @@ OfferInformationView::OfferInformationView(QWidget* parent)
     auto* inside = new QVBoxLayout(m_conditions);
     inside->setContentsMargins(0, 0, 0, 0);
     inside->setSpacing(3);
-    m_description = line(m_conditions, "offerDescription", "muted small");
-    m_qualifying = line(m_conditions, "offerQualifying", "muted small");
-    m_maximum = line(m_conditions, "offerMaximum", "muted small");
+    m_description =
+        look::plainLabel(m_conditions, "offerDescription", "muted small", look::Wrap::Words);
+    m_qualifying =
+        look::plainLabel(m_conditions, "offerQualifying", "muted small", look::Wrap::Words);
+    m_maximum = look::plainLabel(m_conditions, "offerMaximum", "muted small", look::Wrap::Words);
     for (QLabel* label : {m_description, m_qualifying, m_maximum})
         inside->addWidget(label);
     column->addWidget(m_conditions);
@@ -107,16 +109,13 @@ void OfferInformationView::showOffer(const domain::OfferDetails& details, Locale
     setDirectionFromContent(m_title);
 
     const domain::OfferCustomer customer = details.customer.value_or(domain::OfferCustomer{});
-    m_customer->setText(QStringLiteral("<b>%1</b>: %2%3%4 %5%6%4")
-                            .arg(text(locale, OfferText::customer).toHtmlEscaped())
-                            .arg(kFirstStrongIsolate)
-                            .arg(QString::fromStdString(customer.name).toHtmlEscaped())
-                            .arg(kPopIsolate)
-                            .arg(kLeftToRightIsolate)
-                            .arg(QString::fromStdString(customer.masked_phone).toHtmlEscaped()));
-    m_customer->setAccessibleName(text(locale, OfferText::customer) + QStringLiteral(": ") +
-                                  QString::fromStdString(customer.name) + u' ' +
-                                  QString::fromStdString(customer.masked_phone));
+    const QString name = QString::fromStdString(customer.name);
+    const QString phone = QString::fromStdString(customer.masked_phone);
+    setLabelText(m_customerCaption, text(locale, OfferText::customer) + u':');
+    look::setPlainText(m_customer, kFirstStrongIsolate + name + kPopIsolate + u' ' +
+                                       kLeftToRightIsolate + phone + kPopIsolate);
+    m_customer->setAccessibleName(text(locale, OfferText::customer) + QStringLiteral(": ") + name +
+                                  u' ' + phone);
 
     const domain::OfferTerms& terms = details.terms;
     QString benefit;

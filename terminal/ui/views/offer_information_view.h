@@ -28,6 +28,9 @@ private:
     void setConditionsOpen(bool open);
 
     QLabel* m_title = nullptr;
+    /// "Customer:" in bold before the name and phone, a label of its own so
+    /// that the name is never read as markup.
+    QLabel* m_customerCaption = nullptr;
     QLabel* m_customer = nullptr;
     QLabel* m_benefit = nullptr;
     QLabel* m_minimum = nullptr;

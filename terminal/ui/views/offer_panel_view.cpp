@@ -3,6 +3,7 @@
 #include "terminal/domain/money_format.h"
 #include "terminal/ui/controller/offer_checkout_panel.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/offer_information_view.h"
 #include "terminal/ui/views/offer_view_support.h"
@@ -25,14 +26,6 @@ using domain::OfferText;
 
 constexpr int kMaxCodeLength = 36;
 constexpr QSize kHeadingIconSize{18, 18};
-
-QLabel* line(QWidget* parent, const char* objectName, const char* styleClass) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(label, styleClass);
-    label->setWordWrap(true);
-    return label;
-}
 
 QLineEdit* field(QWidget* parent, const char* objectName) {
     auto* created = new QLineEdit(parent);
@@ -66,13 +59,11 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
 
     auto* header = new QHBoxLayout();
     header->setSpacing(7);
-    auto* icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("offerIcon"));
+    QLabel* icon = look::plainLabel(this, "offerIcon");
     icon->setPixmap(look::iconPixmap(look::IconName::Offer, look::kBrand, kHeadingIconSize,
                                      devicePixelRatioF()));
     header->addWidget(icon, 0, Qt::AlignVCenter);
-    m_heading = line(this, "offerHeading", "value");
-    m_heading->setWordWrap(false);
+    m_heading = look::plainLabel(this, "offerHeading", "value");
     header->addWidget(m_heading, 1, Qt::AlignVCenter);
     m_remove = new QToolButton(this);
     m_remove->setObjectName(QStringLiteral("removeOffer"));
@@ -84,7 +75,7 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
 
     m_information = new OfferInformationView(this);
     column->addWidget(m_information);
-    m_busy = line(this, "offerBusy", "muted small offer-hint");
+    m_busy = look::plainLabel(this, "offerBusy", "muted small offer-hint", look::Wrap::Words);
     column->addWidget(m_busy);
 
     m_codeGroup = new QWidget(this);
@@ -93,7 +84,7 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
     auto* codeColumn = new QVBoxLayout(m_codeGroup);
     codeColumn->setContentsMargins(0, 0, 0, 0);
     codeColumn->setSpacing(4);
-    m_codeLabel = line(m_codeGroup, "offerCodeLabel", "caption");
+    m_codeLabel = look::plainLabel(m_codeGroup, "offerCodeLabel", "caption", look::Wrap::Words);
     m_code = field(m_codeGroup, "offerCode");
     m_code->setMaxLength(kMaxCodeLength);
     // Codes are Latin letters and digits whatever the register's language.
@@ -108,9 +99,10 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
     codeColumn->addWidget(m_code);
     column->addWidget(m_codeGroup);
 
-    m_catalogue = line(this, "offerCatalogueRefusal", "alert-line");
+    m_catalogue = look::plainLabel(this, "offerCatalogueRefusal", "alert-line", look::Wrap::Words);
     column->addWidget(m_catalogue);
-    m_addPurchase = line(this, "offerAddPurchase", "muted small offer-hint");
+    m_addPurchase =
+        look::plainLabel(this, "offerAddPurchase", "muted small offer-hint", look::Wrap::Words);
     column->addWidget(m_addPurchase);
 
     m_eligibility = new QWidget(this);
@@ -123,11 +115,12 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
     m_partial->setObjectName(QStringLiteral("offerPartial"));
     look::setStyleClass(m_partial, "tick-box offer-partial");
     eligibility->addWidget(m_partial);
-    m_eligibleLabel = line(m_eligibility, "offerEligibleLabel", "caption");
+    m_eligibleLabel =
+        look::plainLabel(m_eligibility, "offerEligibleLabel", "caption", look::Wrap::Words);
     m_eligible = field(m_eligibility, "offerEligible");
     m_eligible->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_eligibleLabel->setBuddy(m_eligible);
-    m_freeLabel = line(m_eligibility, "offerFreeLabel", "caption");
+    m_freeLabel = look::plainLabel(m_eligibility, "offerFreeLabel", "caption", look::Wrap::Words);
     m_free = field(m_eligibility, "offerFreeItem");
     m_free->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_freeLabel->setBuddy(m_free);
@@ -137,7 +130,8 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
         eligibility->addWidget(widget);
     column->addWidget(m_eligibility);
 
-    m_attemptHint = line(this, "offerAttemptHint", "muted small offer-hint");
+    m_attemptHint =
+        look::plainLabel(this, "offerAttemptHint", "muted small offer-hint", look::Wrap::Words);
     column->addWidget(m_attemptHint);
 
     m_recovery = new QFrame(this);
@@ -146,7 +140,8 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
     auto* recovery = new QVBoxLayout(m_recovery);
     recovery->setContentsMargins(0, 0, 0, 0);
     recovery->setSpacing(5);
-    m_recoverySummary = line(m_recovery, "offerRecoverySummary", "section-title");
+    m_recoverySummary =
+        look::plainLabel(m_recovery, "offerRecoverySummary", "section-title", look::Wrap::Words);
     recovery->addWidget(m_recoverySummary);
     m_resumeButtons = new QVBoxLayout();
     m_resumeButtons->setSpacing(5);

@@ -4,6 +4,7 @@
 #include "terminal/ui/look/dot.h"
 #include "terminal/ui/look/fonts.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/header_bar.h"
@@ -24,10 +25,7 @@ constexpr int kPairCodeMaxLength = 14;
 const QString kPairCodePlaceholder = QStringLiteral("ABCD-EF12-3456");
 
 QLabel* paragraph(QWidget* parent, const char* objectName) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(label, "paragraph");
-    label->setWordWrap(true);
+    QLabel* label = look::plainLabel(parent, objectName, "paragraph", look::Wrap::Words);
     label->setAlignment(Qt::AlignHCenter);
     // A wrapping label takes the width it is given, not its maximum: fix it.
     label->setFixedWidth(kParagraphWidth);
@@ -46,11 +44,8 @@ QHBoxLayout* centred(QWidget* widget) {
 }
 
 QLabel* heading(QWidget* parent, const char* objectName) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(label, "heading");
+    QLabel* label = look::plainLabel(parent, objectName, "heading", look::Wrap::Words);
     label->setAlignment(Qt::AlignHCenter);
-    label->setWordWrap(true);
     return label;
 }
 
@@ -77,9 +72,7 @@ PairingView::PairingView(RegisterController& controller, QWidget* parent)
     auto* reachability = new QHBoxLayout();
     reachability->addStretch(1);
     m_reachabilityDot = new look::Dot(look::kConnectedDot, this);
-    m_reachability = new QLabel(this);
-    m_reachability->setObjectName(QStringLiteral("reachability"));
-    look::setStyleClass(m_reachability, "reachability");
+    m_reachability = look::plainLabel(this, "reachability", "reachability");
     reachability->addWidget(m_reachabilityDot, 0, Qt::AlignVCenter);
     reachability->addWidget(m_reachability);
     reachability->addStretch(1);
@@ -119,9 +112,7 @@ QWidget* PairingView::buildPairing() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    auto* tile = new QLabel(pairing);
-    tile->setObjectName(QStringLiteral("laptopTile"));
-    look::setStyleClass(tile, "tile");
+    QLabel* tile = look::plainLabel(pairing, "laptopTile", "tile");
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(
         look::iconPixmap(look::IconName::Laptop, look::kBrand, QSize(24, 24), devicePixelRatioF()));
@@ -132,9 +123,7 @@ QWidget* PairingView::buildPairing() {
     layout->addWidget(m_title);
     layout->addLayout(centred(m_body));
 
-    m_codeLabel = new QLabel(pairing);
-    m_codeLabel->setObjectName(QStringLiteral("pairCodeLabel"));
-    look::setStyleClass(m_codeLabel, "caption");
+    m_codeLabel = look::plainLabel(pairing, "pairCodeLabel", "caption");
     layout->addSpacing(4);
     layout->addWidget(m_codeLabel);
     m_code = new QLineEdit(pairing);
@@ -157,10 +146,7 @@ QWidget* PairingView::buildPairing() {
             QCoro::Task<> paired = m_controller.pairRevodivi();
     });
 
-    m_error = new QLabel(pairing);
-    m_error->setObjectName(QStringLiteral("pairingMessage"));
-    look::setStyleClass(m_error, "message-error");
-    m_error->setWordWrap(true);
+    m_error = look::plainLabel(pairing, "pairingMessage", "message-error", look::Wrap::Words);
     m_error->hide();
     layout->addWidget(m_error);
 
@@ -186,9 +172,7 @@ QWidget* PairingView::buildPairing() {
     layout->addWidget(m_demo, 0, Qt::AlignHCenter);
     connect(m_demo, &QPushButton::clicked, this, [this] { m_controller.enterDemoMode(); });
 
-    m_version = new QLabel(pairing);
-    m_version->setObjectName(QStringLiteral("versionLine"));
-    look::setStyleClass(m_version, "version-line");
+    m_version = look::plainLabel(pairing, "versionLine", "version-line");
     m_version->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_version);
     return pairing;

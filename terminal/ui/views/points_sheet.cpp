@@ -3,6 +3,7 @@
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/button_shadow.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/sale_view_support.h"
@@ -28,10 +29,7 @@ constexpr int kParagraphWidth = 270;
 constexpr RegisterFields kSheetFields = kSaleFigureFields | RegisterField::pointsSheet;
 
 QLabel* paragraph(QWidget* parent, const char* objectName, const char* styleClass) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(label, styleClass);
-    label->setWordWrap(true);
+    QLabel* label = look::plainLabel(parent, objectName, styleClass, look::Wrap::Words);
     label->setAlignment(Qt::AlignHCenter);
     // A wrapping label takes the width it is given, not its maximum: fix it.
     label->setFixedWidth(kParagraphWidth);
@@ -79,15 +77,11 @@ PointsSheet::PointsSheet(RegisterController& controller, QWidget* parent)
     top->addWidget(m_closeIcon);
     column->addLayout(top);
 
-    m_badge = new QLabel(this);
-    m_badge->setObjectName(QStringLiteral("pointsBadge"));
-    look::setStyleClass(m_badge, "points-badge");
+    m_badge = look::plainLabel(this, "pointsBadge", "points-badge");
     m_badge->setAlignment(Qt::AlignCenter);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
 
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("pointsSheetTitle"));
-    look::setStyleClass(m_title, "sheet-title");
+    m_title = look::plainLabel(this, "pointsSheetTitle", "sheet-title");
     m_title->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_title);
     m_rate = paragraph(this, "pointsRate", "paragraph");
@@ -99,13 +93,8 @@ PointsSheet::PointsSheet(RegisterController& controller, QWidget* parent)
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(12, 9, 12, 10);
     cardColumn->setSpacing(3);
-    m_version = new QLabel(card);
-    m_version->setObjectName(QStringLiteral("ruleVersion"));
-    look::setStyleClass(m_version, "value");
-    m_note = new QLabel(card);
-    m_note->setObjectName(QStringLiteral("exactNote"));
-    look::setStyleClass(m_note, "muted small");
-    m_note->setWordWrap(true);
+    m_version = look::plainLabel(card, "ruleVersion", "value");
+    m_note = look::plainLabel(card, "exactNote", "muted small", look::Wrap::Words);
     cardColumn->addWidget(m_version);
     cardColumn->addWidget(m_note);
     card->setFixedWidth(kParagraphWidth + 24);

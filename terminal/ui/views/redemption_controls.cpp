@@ -1,6 +1,7 @@
 #include "terminal/ui/views/redemption_controls.h"
 
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/sale_view_support.h"
@@ -24,14 +25,6 @@ constexpr RegisterFields kControlFields =
     RegisterField::discountInput | RegisterField::useReserved | RegisterField::catalogue |
     RegisterField::online;
 
-QLabel* line(QWidget* parent, const char* objectName, const char* styleClass) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(label, styleClass);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 RedemptionControls::RedemptionControls(RegisterController& controller, QWidget* parent)
@@ -42,8 +35,7 @@ RedemptionControls::RedemptionControls(RegisterController& controller, QWidget* 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
 
-    m_discountLabel = line(this, "discountLabel", "caption");
-    m_discountLabel->setWordWrap(false);
+    m_discountLabel = look::plainLabel(this, "discountLabel", "caption");
     m_discount = new QLineEdit(this);
     m_discount->setObjectName(QStringLiteral("discount"));
     look::setStyleClass(m_discount, "card-field");
@@ -59,10 +51,11 @@ RedemptionControls::RedemptionControls(RegisterController& controller, QWidget* 
     m_reserved->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_reserved);
 
-    m_range = line(this, "redemptionRange", "muted small");
-    m_error = line(this, "redemptionError", "alert-line");
-    m_deduction = line(this, "redemptionDeduction", "deduction");
-    m_offline = line(this, "onlineRedemptionRequired", "muted small");
+    m_range = look::plainLabel(this, "redemptionRange", "muted small", look::Wrap::Words);
+    m_error = look::plainLabel(this, "redemptionError", "alert-line", look::Wrap::Words);
+    m_deduction = look::plainLabel(this, "redemptionDeduction", "deduction", look::Wrap::Words);
+    m_offline =
+        look::plainLabel(this, "onlineRedemptionRequired", "muted small", look::Wrap::Words);
     for (QLabel* label : {m_range, m_error, m_deduction, m_offline})
         column->addWidget(label);
 

@@ -1,6 +1,7 @@
 #include "terminal/ui/views/sale_alert_line.h"
 
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/sale_view_support.h"
 #include "terminal/ui/views/view_support.h"
@@ -10,6 +11,7 @@ namespace revodivi::ui {
 SaleAlertLine::SaleAlertLine(RegisterController& controller, QWidget* parent)
     : QLabel(parent)
     , m_controller(controller) {
+    look::makePlain(this);
     setObjectName(QStringLiteral("saleAlert"));
     look::setStyleClass(this, "alert-line");
     setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/locale_format.h"
@@ -60,15 +61,12 @@ ScannerStrip::ScannerStrip(RegisterController& controller, QWidget* parent)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 3, 0, 3);
     row->setSpacing(7);
-    m_icon = new QLabel(box);
-    m_icon->setObjectName(QStringLiteral("scannerIcon"));
+    m_icon = look::plainLabel(box, "scannerIcon");
     m_icon->setFixedSize(kIconSize);
     m_icon->setPixmap(look::iconPixmap(look::IconName::ScanBarcode, look::kWarningText, kIconSize,
                                        devicePixelRatioF()));
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
-    m_text = new QLabel(box);
-    m_text->setObjectName(QStringLiteral("scannerText"));
-    m_text->setWordWrap(true);
+    m_text = look::plainLabel(box, "scannerText", nullptr, look::Wrap::Words);
     row->addWidget(m_text, 1);
     m_spinner = new look::Spinner(box, 12);
     m_spinner->setColor(look::kWarningText);
@@ -81,9 +79,7 @@ ScannerStrip::ScannerStrip(RegisterController& controller, QWidget* parent)
     row->addWidget(m_action, 0, Qt::AlignVCenter);
     connect(m_action, &QPushButton::clicked, this,
             [this] { core::launchDetached(m_controller.requestScannerAccess()); });
-    m_pending = new QLabel(box);
-    m_pending->setObjectName(QStringLiteral("pendingPill"));
-    look::setStyleClass(m_pending, "pill");
+    m_pending = look::plainLabel(box, "pendingPill", "pill");
     row->addWidget(m_pending, 0, Qt::AlignVCenter);
 
     hide();

@@ -1,6 +1,7 @@
 #include "terminal/ui/views/section_title.h"
 
 #include "terminal/ui/look/fonts.h"
+#include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/view_support.h"
 
@@ -10,6 +11,7 @@ namespace revodivi::ui {
 
 SectionTitle::SectionTitle(QWidget* parent)
     : QLabel(parent) {
+    look::makePlain(this);
     look::setStyleClass(this, "section-title");
 }
 

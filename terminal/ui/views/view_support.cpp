@@ -1,5 +1,7 @@
 #include "terminal/ui/views/view_support.h"
 
+#include "terminal/ui/look/plain_text.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 
@@ -39,12 +41,12 @@ void setButtonText(QAbstractButton* button, const QString& text) {
 }
 
 void setButtonTitle(QAbstractButton* button, const QString& title) {
-    button->setToolTip(title);
+    look::setPlainToolTip(button, title);
     button->setAccessibleName(title);
 }
 
 void setLabelText(QLabel* label, const QString& text) {
-    label->setText(text);
+    look::setPlainText(label, text);
     label->setAccessibleName(text);
 }
 

@@ -23,10 +23,11 @@ namespace revodivi::ui {
 /// screen reader hears what the cashier reads.
 void setButtonText(QAbstractButton* button, const QString& text);
 
-/// Titles an icon-only button: tooltip and accessible name.
+/// Titles an icon-only button: tooltip (shown as written) and accessible
+/// name.
 void setButtonTitle(QAbstractButton* button, const QString& title);
 
-/// Sets a label's text and accessible name.
+/// Sets a label's text, shown as written, and its accessible name.
 void setLabelText(QLabel* label, const QString& text);
 
 /// Tells assistive technology that `widget` changed: politely for a status,

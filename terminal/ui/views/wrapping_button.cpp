@@ -1,5 +1,7 @@
 #include "terminal/ui/views/wrapping_button.h"
 
+#include "terminal/ui/look/plain_text.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -13,10 +15,9 @@ constexpr int kMinimumHeight = 23;
 
 WrappingButton::WrappingButton(QWidget* parent)
     : QPushButton(parent)
-    , m_label(new QLabel(this)) {
+    , m_label(look::plainLabel(this, nullptr, nullptr, look::Wrap::Words)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
-    m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(m_label);

@@ -73,6 +73,18 @@ TEST_F(DraftStoreTest, AWrittenDraftIsRestoredWholeForTheSameRegister) {
     EXPECT_TRUE((*loaded)->customer->pendingRedemption) << "the customer is stored whole";
 }
 
+TEST_F(DraftStoreTest, ASalesKeyIsStoredOnlyWhenSetAndRestored) {
+    ASSERT_TRUE(await(store.writeDraft(draft())).has_value());
+    EXPECT_EQ(storedText().find("saleKey"), std::string::npos);
+    RegisterDraft keyed = draft();
+    keyed.saleKey = "revodivi-6f1c2a4e-8b0d-4c3a-9e2f-0a1b2c3d4e5f";
+    ASSERT_TRUE(await(store.writeDraft(keyed)).has_value());
+    const auto loaded = await(store.loadDraft(kRegister));
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    ASSERT_TRUE(loaded->has_value());
+    EXPECT_EQ(**loaded, keyed);
+}
+
 TEST_F(DraftStoreTest, NothingStoredOrNoCredentialsGiveNoDraft) {
     auto nothing = await(store.loadDraft(kRegister));
     ASSERT_TRUE(nothing.has_value()) << nothing.error();
@@ -316,6 +328,12 @@ const std::vector<DraftCase> kDraftCases = {
     {"OfferCode37", [](Json& d) { element(d)["offerCode"] = std::string(37, 'a'); },
      kInvalidDraftInput},
     {"OfferCodeMissing", [](Json& d) { element(d).erase("offerCode"); }, kInvalidDraftInput},
+    {"SaleKey", [](Json& d) { element(d)["saleKey"] = "revodivi-1"; }, ""},
+    {"SaleKey128", [](Json& d) { element(d)["saleKey"] = std::string(128, 'k'); }, ""},
+    {"SaleKey129", [](Json& d) { element(d)["saleKey"] = std::string(129, 'k'); },
+     kInvalidDraftInput},
+    {"SaleKeyEmpty", [](Json& d) { element(d)["saleKey"] = ""; }, kInvalidDraftInput},
+    {"SaleKeyNull", [](Json& d) { element(d)["saleKey"] = nullptr; }, kInvalidDraftInput},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DraftDocumentChecks, ::testing::ValuesIn(kDraftCases),
