@@ -38,10 +38,14 @@ httpGet(QNetworkAccessManager& network, HttpGetRequest request, HttpBodyObserver
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
 
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(networkRequest));
+    // Without a bound the network thread reads as fast as the server sends
+    // and queues it all for this thread, which takes it more slowly.
+    reply->setReadBufferSize(kUpdateReadBufferBytes);
     // Owns the connections below, so none can reach this frame once it ends.
     QObject context;
     HttpGetResult result;
     bool timedOut = false;
+    bool stalled = false;
     bool started = false;
     bool refused = false;
     // A hook's refusal; it ends the transfer like the time limit does.
@@ -90,24 +94,39 @@ httpGet(QNetworkAccessManager& network, HttpGetRequest request, HttpBodyObserver
             stop(kept.error());
     };
 
+    // Both queued: aborting finishes the reply at once, and this frame must
+    // not end while a timer is still delivering its signal.
     QTimer limit;
     if (request.timeout) {
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &context, [&]() {
             timedOut = true;
-            // Queued: aborting finishes the reply at once, and this frame must
-            // not end while the timer is still delivering its signal.
             QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
         });
         limit.start(*request.timeout);
     }
+    QTimer silence;
+    silence.setSingleShot(true);
+    silence.setInterval(request.stallLimit);
+    QObject::connect(&silence, &QTimer::timeout, &context, [&]() {
+        stalled = true;
+        QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    const auto heard = [&silence]() { silence.start(); };
+    silence.start();
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &context, heard);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, heard);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, heard);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, take);
 
     co_await reply.get();
     limit.stop();
+    silence.stop();
 
     if (timedOut)
         co_return std::unexpected(QString::fromUtf8(kUpdateRequestTimedOut));
+    if (stalled)
+        co_return std::unexpected(QString::fromUtf8(kUpdateRequestStalled));
     if (stopped)
         co_return std::unexpected(*stopped);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

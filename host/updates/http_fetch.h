@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/updates/update_config.h"
 #include "host/updates/update_types.h"
 
 #include <QByteArray>
@@ -22,8 +23,13 @@ struct HttpGetRequest {
     /// Sent in this order; a later header of the same name replaces an
     /// earlier one.
     HttpHeaders headers;
-    /// Limit of the whole exchange, body included.
+    /// Limit of the whole exchange, body included; none for no total limit.
     std::optional<std::chrono::milliseconds> timeout;
+    /// Limit of every silence, from the request's start on: a server that
+    /// accepts and never answers, or stops sending midway, ends the request
+    /// whatever its total limit. A large body that keeps coming is never
+    /// cut short by it.
+    std::chrono::milliseconds stallLimit = kUpdateStallLimit;
 };
 
 /// Told about the body of a successful (2xx) answer only. A hook that
@@ -44,9 +50,16 @@ struct HttpGetResult {
 };
 
 inline constexpr auto kUpdateRequestTimedOut = "The update request timed out";
+inline constexpr auto kUpdateRequestStalled = "The update server stopped sending";
+
+/// The most body bytes a request holds in memory before they are handed on:
+/// the network stack reads no further ahead, so a fast server cannot grow
+/// the process however large the body.
+inline constexpr qint64 kUpdateReadBufferBytes = 256 * 1024;
 
 /// GETs `request.url`. Any answer with an HTTP status is a result, whatever
-/// the status; a transport failure or the time limit is an error.
+/// the status; a transport failure, the time limit or the stall limit is an
+/// error.
 [[nodiscard]] QCoro::Task<std::expected<HttpGetResult, QString>>
 httpGet(QNetworkAccessManager& network, HttpGetRequest request, HttpBodyObserver observer = {});
 

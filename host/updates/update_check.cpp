@@ -31,9 +31,26 @@ checkForRelease(QNetworkAccessManager& network, UpdaterConfig config, CheckOptio
     HttpGetRequest request{.url = config.endpoint,
                            .headers = updaterHeaders(QByteArrayLiteral("application/json"),
                                                      config.currentVersion, options.headers),
-                           .timeout = options.timeout};
-    HttpBodyObserver noObserver;
-    const auto answer = co_await httpGet(network, std::move(request), std::move(noObserver));
+                           .timeout = options.timeout.value_or(kDefaultCheckTimeout),
+                           .stallLimit = config.stallLimit};
+    QByteArray body;
+    const auto tooLarge = []() -> std::expected<void, QString> {
+        return std::unexpected(QString::fromUtf8(kUpdateManifestTooLarge));
+    };
+    HttpBodyObserver observer{
+        .started = [&tooLarge](std::optional<qint64> length) -> std::expected<void, QString> {
+            if (length && *length > kMaxManifestBytes)
+                return tooLarge();
+            return {};
+        },
+        // A server that announces no length, or a false one, is stopped here.
+        .chunk = [&body, &tooLarge](QByteArrayView chunk) -> std::expected<void, QString> {
+            if (chunk.size() > kMaxManifestBytes - body.size())
+                return tooLarge();
+            body.append(chunk);
+            return {};
+        }};
+    const auto answer = co_await httpGet(network, std::move(request), std::move(observer));
     if (!answer)
         co_return std::unexpected(answer.error());
     if (answer->status == 204)
@@ -41,7 +58,7 @@ checkForRelease(QNetworkAccessManager& network, UpdaterConfig config, CheckOptio
     if (answer->status < 200 || answer->status > 299)
         co_return std::unexpected(QString::fromUtf8(kUpdateEndpointStatusFailed));
 
-    auto manifest = parseReleaseManifest(answer->body);
+    auto manifest = parseReleaseManifest(body);
     if (!manifest)
         co_return std::unexpected(manifest.error());
     // Equal and older releases are never offered: no downgrades.

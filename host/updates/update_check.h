@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <expected>
 #include <optional>
 
@@ -16,6 +17,15 @@ namespace revodivi::host {
 
 inline constexpr auto kUpdateEndpointStatusFailed =
     "update endpoint did not respond with a successful status code";
+inline constexpr auto kUpdateManifestTooLarge =
+    "The update manifest is larger than the updater accepts";
+
+/// The largest manifest a check reads. A manifest is a few hundred bytes of
+/// versions, addresses and signatures; anything near this is not one.
+inline constexpr qint64 kMaxManifestBytes = 64 * 1024;
+
+/// The time limit of a check whose caller gives none.
+inline constexpr std::chrono::milliseconds kDefaultCheckTimeout{30000};
 
 /// A newer release and the archive of this platform.
 struct FoundRelease {
@@ -32,7 +42,9 @@ struct FoundRelease {
                                          const HttpHeaders& headers);
 
 /// Asks the endpoint for the manifest. None when the endpoint answers 204 or
-/// offers a release that is not strictly newer than the running one.
+/// offers a release that is not strictly newer than the running one. Refuses
+/// a manifest past kMaxManifestBytes, at once when its announced length is
+/// larger, otherwise as soon as the bytes received pass it.
 [[nodiscard]] QCoro::Task<std::expected<std::optional<FoundRelease>, QString>>
 checkForRelease(QNetworkAccessManager& network, UpdaterConfig config, CheckOptions options);
 

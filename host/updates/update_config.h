@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QtGlobal>
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 
@@ -18,6 +19,10 @@ inline constexpr auto kUpdateManifestObject = "production/latest.json";
 /// megabytes at most; a server that sends more is broken or hostile, and the
 /// disk of a till is small.
 inline constexpr qint64 kMaxUpdateArchiveBytes = 512LL * 1024 * 1024;
+
+/// How long an update request may go without receiving anything (the
+/// answer's head or a piece of its body) before it is given up.
+inline constexpr std::chrono::milliseconds kUpdateStallLimit{30000};
 
 inline constexpr auto kUpdateArchiveNotHttps = "The update archive address must use HTTPS";
 
@@ -39,6 +44,9 @@ struct UpdaterConfig {
     std::filesystem::path downloadDirectory;
     /// Archives larger than this are refused.
     qint64 maxArchiveBytes = kMaxUpdateArchiveBytes;
+    /// How long a check or a download may receive nothing before it fails
+    /// (see HttpGetRequest::stallLimit); tests shorten it.
+    std::chrono::milliseconds stallLimit = kUpdateStallLimit;
 };
 
 /// The configuration of this build: its version, its platform keys for

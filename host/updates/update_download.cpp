@@ -65,7 +65,8 @@ downloadRelease(QNetworkAccessManager& network, UpdaterConfig config, ReleaseArc
     HttpGetRequest request{.url = release.archive.url,
                            .headers = updaterHeaders(QByteArrayLiteral("application/octet-stream"),
                                                      config.currentVersion, options.headers),
-                           .timeout = options.timeout};
+                           .timeout = options.timeout,
+                           .stallLimit = config.stallLimit};
     HttpBodyObserver observer{
         .started = [&report, limit](std::optional<qint64> length) -> std::expected<void, QString> {
             if (length && *length > limit)

@@ -22,13 +22,15 @@ using UpdateHandle = std::uint32_t;
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct CheckOptions {
-    /// Time limit of the whole request; none waits as long as the network
-    /// stack does.
+    /// Time limit of the whole request; none means kDefaultCheckTimeout.
     std::optional<std::chrono::milliseconds> timeout;
     HttpHeaders headers;
 };
 
 struct DownloadOptions {
+    /// Time limit of the whole download; none means no total limit, only the
+    /// configured limit of a silence (UpdaterConfig::stallLimit), since an
+    /// archive may take long to arrive while it keeps coming.
     std::optional<std::chrono::milliseconds> timeout;
     HttpHeaders headers;
 };

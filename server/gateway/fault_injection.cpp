@@ -14,6 +14,8 @@ const char* kindName(FaultKind kind) {
         return "unavailable";
     case FaultKind::DropAfterCommit:
         return "drop_after_commit";
+    case FaultKind::DropConnection:
+        return "drop_connection";
     }
     return "delay";
 }
@@ -33,8 +35,11 @@ std::expected<FaultRule, std::string> FaultInjector::parseRule(const nlohmann::o
         rule.kind = FaultKind::Unavailable;
     } else if (kind == "drop_after_commit") {
         rule.kind = FaultKind::DropAfterCommit;
+    } else if (kind == "drop_connection") {
+        rule.kind = FaultKind::DropConnection;
     } else {
-        return std::unexpected("fault must be delay, unavailable or drop_after_commit");
+        return std::unexpected(
+            "fault must be delay, unavailable, drop_after_commit or drop_connection");
     }
     if (json.contains("delay_ms")) {
         if (!json["delay_ms"].is_number_integer() || json["delay_ms"].get<long long>() < 0 ||
@@ -98,6 +103,9 @@ FaultDecision FaultInjector::decide(const std::string& procedure) {
             break;
         case FaultKind::DropAfterCommit:
             decision.dropAfterCommit = true;
+            break;
+        case FaultKind::DropConnection:
+            decision.dropConnection = true;
             break;
         }
     }

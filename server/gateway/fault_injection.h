@@ -10,7 +10,7 @@
 
 namespace revodivi::gateway {
 
-enum class FaultKind { Delay, Unavailable, DropAfterCommit };
+enum class FaultKind { Delay, Unavailable, DropAfterCommit, DropConnection };
 
 // One fault for a procedure ("*" for every one): for the next `count` calls,
 // or for each call with probability `rate`.
@@ -26,13 +26,17 @@ struct FaultDecision {
     int delayMs = 0;
     bool unavailable = false;
     bool dropAfterCommit = false;
+    // Close the connection once the request is read, before the procedure
+    // runs, without answering: a request lost on its way, as the client sees
+    // it, that the backend never acted on.
+    bool dropConnection = false;
 };
 
 // Faults that a test asks the gateway to inject into procedure calls.
 class FaultInjector {
 public:
     // Reads a rule from {"procedure", "fault": "delay" | "unavailable" |
-    // "drop_after_commit", "delay_ms", "count" | "rate"}.
+    // "drop_after_commit" | "drop_connection", "delay_ms", "count" | "rate"}.
     [[nodiscard]] static std::expected<FaultRule, std::string>
     parseRule(const nlohmann::ordered_json& json);
 

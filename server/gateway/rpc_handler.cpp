@@ -74,6 +74,7 @@ RpcMatch RpcHandler::findFunction(const std::string& name, const std::set<std::s
 
 void RpcHandler::handle(const HttpRequest& request, const std::string& procedure,
                         HttpResponder responder) {
+    ++m_arrivals[procedure];
     if (request.method != "POST") {
         responder.respond(HttpResponse::json(
             405,
@@ -125,6 +126,10 @@ void RpcHandler::handle(const HttpRequest& request, const std::string& procedure
     }
 
     const FaultDecision fault = m_faults ? m_faults->decide(procedure) : FaultDecision{};
+    if (fault.dropConnection) {
+        responder.drop();
+        return;
+    }
     if (fault.unavailable) {
         responder.respond(HttpResponse::json(
             503, errorBody("PGRST000", "Service unavailable", std::string("fault injected"))));

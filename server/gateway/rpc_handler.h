@@ -31,6 +31,9 @@ public:
     void handle(const HttpRequest& request, const std::string& procedure, HttpResponder responder);
     // Calls that reached the database, by procedure.
     [[nodiscard]] const std::map<std::string, long long>& databaseCalls() const { return m_calls; }
+    // Requests that arrived for each procedure, whatever became of them: a
+    // client that sends one call twice shows here.
+    [[nodiscard]] const std::map<std::string, long long>& arrivals() const { return m_arrivals; }
 
 private:
     void call(const std::string& procedure, RpcStatement statement, ReturnKind returns,
@@ -47,6 +50,7 @@ private:
     std::map<std::string, std::pair<RpcStatement, ReturnKind>> m_statements;
     QElapsedTimer m_sinceReload;
     std::map<std::string, long long> m_calls;
+    std::map<std::string, long long> m_arrivals;
 };
 
 } // namespace revodivi::gateway

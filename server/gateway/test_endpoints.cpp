@@ -107,6 +107,10 @@ HttpResponse TestEndpoints::stats() const {
     for (const auto& [procedure, count] : m_rpc.databaseCalls()) {
         answer["database_calls"][procedure] = count;
     }
+    answer["arrivals"] = nlohmann::ordered_json::object();
+    for (const auto& [procedure, count] : m_rpc.arrivals()) {
+        answer["arrivals"][procedure] = count;
+    }
     answer["realtime_sessions"] = m_hub.sessionCount();
     return jsonAnswer(answer);
 }

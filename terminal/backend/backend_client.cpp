@@ -12,9 +12,6 @@ namespace revodivi::backend {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kCallLimit = 15000ms;
 constexpr auto kPairingDidNotReturnCredentials = "Pairing did not return device credentials";
 
 std::unexpected<BackendError> notConfigured() {
@@ -96,23 +93,22 @@ QString BackendClient::pairingPlatform() {
 #endif
 }
 
-QCoro::Task<BackendResult<RpcAnswer>>
-BackendClient::callProcedure(QString procedure, Json parameters,
-                             std::optional<std::chrono::milliseconds> timeLimit) const {
+QCoro::Task<BackendResult<RpcAnswer>> BackendClient::callProcedure(QString procedure,
+                                                                   Json parameters) const {
     if (!m_transport)
         co_return notConfigured();
-    co_return co_await m_transport->call(std::move(procedure), std::move(parameters), timeLimit);
+    co_return co_await m_transport->call(std::move(procedure), std::move(parameters),
+                                         m_config.callLimit);
 }
 
 QCoro::Task<BackendResult<RpcAnswer>>
 BackendClient::callDeviceProcedure(QString procedure, const DeviceCredentials& credentials,
-                                   Json parameters,
-                                   std::optional<std::chrono::milliseconds> timeLimit) const {
+                                   Json parameters) const {
     Json arguments = {{"p_device_id", credentials.deviceId},
                       {"p_device_token", credentials.deviceToken}};
     for (auto& [key, value] : parameters.items())
         arguments[key] = std::move(value);
-    return callProcedure(std::move(procedure), std::move(arguments), timeLimit);
+    return callProcedure(std::move(procedure), std::move(arguments));
 }
 
 QCoro::Task<BackendResult<DeviceCredentials>> BackendClient::pairDevice(QString pairCode) const {
@@ -120,8 +116,8 @@ QCoro::Task<BackendResult<DeviceCredentials>> BackendClient::pairDevice(QString 
     // initializer lists inside an awaited expression.
     Json arguments = {{"p_pair_code", pairCode.toStdString()},
                       {"p_platform", pairingPlatform().toStdString()}};
-    auto answer = co_await callProcedure(QStringLiteral("pair_universal_pos_device"),
-                                         std::move(arguments), std::nullopt);
+    auto answer =
+        co_await callProcedure(QStringLiteral("pair_universal_pos_device"), std::move(arguments));
     if (!answer)
         co_return std::unexpected(answer.error());
     const Json& body =
@@ -142,7 +138,7 @@ QCoro::Task<BackendResult<domain::BootstrapData>>
 BackendClient::fetchBootstrap(DeviceCredentials credentials) const {
     Json arguments = {{"p_after_id", nullptr}, {"p_limit", 100}};
     auto answer = co_await callDeviceProcedure(QStringLiteral("get_universal_pos_bootstrap"),
-                                               credentials, std::move(arguments), std::nullopt);
+                                               credentials, std::move(arguments));
     if (!answer)
         co_return std::unexpected(answer.error());
     co_return mapBootstrap(answer->json, credentials.merchantId);
@@ -153,7 +149,7 @@ BackendClient::searchCustomers(DeviceCredentials credentials, QString query,
                                std::optional<QString> afterId) const {
     Json arguments = {{"p_query", query.toStdString()}, {"p_after_id", optionalText(afterId)}};
     auto answer = co_await callDeviceProcedure(QStringLiteral("search_universal_pos_customers"),
-                                               credentials, std::move(arguments), kCallLimit);
+                                               credentials, std::move(arguments));
     if (!answer)
         co_return std::unexpected(answer.error());
     co_return listOf<domain::Customer>(answer->json);
@@ -163,7 +159,7 @@ QCoro::Task<BackendResult<std::optional<domain::Product>>>
 BackendClient::findProduct(DeviceCredentials credentials, QString barcode) const {
     Json arguments = {{"p_barcode", barcode.toStdString()}};
     auto answer = co_await callDeviceProcedure(QStringLiteral("find_universal_pos_product"),
-                                               credentials, std::move(arguments), kCallLimit);
+                                               credentials, std::move(arguments));
     if (!answer)
         co_return std::unexpected(answer.error());
     if (!answer->json.is_object())
@@ -175,22 +171,26 @@ QCoro::Task<BackendResult<SaleResult>> BackendClient::submitSale(DeviceCredentia
                                                                  Json sale) const {
     Json arguments = {{"p_sale", std::move(sale)}};
     auto answer = co_await callDeviceProcedure(QStringLiteral("submit_universal_pos_checkout"),
-                                               credentials, std::move(arguments), kCallLimit);
+                                               credentials, std::move(arguments));
     if (!answer)
         co_return std::unexpected(answer.error());
-    co_return answer->json.get<SaleResult>();
+    if (std::optional<SaleResult> result = readSaleResult(answer->json))
+        co_return *result;
+    co_return std::unexpected(checkFailure(kMalformedSaleResult));
 }
 
 QCoro::Task<BackendResult<std::optional<SaleResult>>>
 BackendClient::getSaleResult(DeviceCredentials credentials, QString idempotencyKey) const {
     Json arguments = {{"p_key", idempotencyKey.toStdString()}};
     auto answer = co_await callDeviceProcedure(QStringLiteral("get_universal_pos_sale_result"),
-                                               credentials, std::move(arguments), kCallLimit);
+                                               credentials, std::move(arguments));
     if (!answer)
         co_return std::unexpected(answer.error());
     switch (readRecordedAnswer(answer->json)) {
     case RecordedAnswer::Recorded:
-        co_return std::optional<SaleResult>(answer->json.get<SaleResult>());
+        if (std::optional<SaleResult> result = readSaleResult(answer->json))
+            co_return result;
+        break;
     case RecordedAnswer::NotRecorded:
         co_return std::optional<SaleResult>();
     case RecordedAnswer::Unreadable:
@@ -204,7 +204,7 @@ BackendClient::listSales(DeviceCredentials credentials, std::optional<QString> b
                          std::optional<QString> beforeId) const {
     Json arguments = {{"p_before", optionalText(before)}, {"p_before_id", optionalText(beforeId)}};
     auto answer = co_await callDeviceProcedure(QStringLiteral("list_universal_pos_sales"),
-                                               credentials, std::move(arguments), kCallLimit);
+                                               credentials, std::move(arguments));
     if (!answer)
         co_return std::unexpected(answer.error());
     co_return listOf<SaleHistoryRow>(answer->json);
@@ -215,20 +215,20 @@ BackendClient::reverseRecordedSale(DeviceCredentials credentials, QString saleId
                                    QString reason) const {
     return callDeviceProcedure(
         QStringLiteral("reverse_universal_pos_sale"), credentials,
-        {{"p_sale_id", saleId.toStdString()}, {"p_reason", reason.toStdString()}}, kCallLimit);
+        {{"p_sale_id", saleId.toStdString()}, {"p_reason", reason.toStdString()}});
 }
 
 QCoro::Task<BackendResult<RpcAnswer>>
 BackendClient::cancelSaleRequest(DeviceCredentials credentials, QString idempotencyKey) const {
     return callDeviceProcedure(QStringLiteral("cancel_universal_pos_request"), credentials,
-                               {{"p_key", idempotencyKey.toStdString()}}, kCallLimit);
+                               {{"p_key", idempotencyKey.toStdString()}});
 }
 
 QCoro::Task<BackendResult<RpcAnswer>>
 BackendClient::callOfferProcedure(DeviceCredentials credentials, OfferProcedure procedure,
                                   Json parameters) const {
     auto answer = co_await callDeviceProcedure(QString::fromLatin1(offerProcedureName(procedure)),
-                                               credentials, std::move(parameters), kCallLimit);
+                                               credentials, std::move(parameters));
     if (!answer)
         co_return answer;
     if (const Json* error = domain::findMember(answer->json, "error"); error && error->is_string())

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,11 +27,19 @@ class RpcTransport;
 class ReleaseChannel;
 using core::Scheduler;
 
+/// How long a procedure call waits for its answer before it fails as
+/// unanswered. Pairing and the bootstrap have no limit of their own, and a
+/// backend that accepts and never answers must not hold the register in
+/// "pairing" or "checking" for good, so they take the same one.
+inline constexpr std::chrono::milliseconds kCallLimit{15000};
+
 struct BackendConfig {
     /// The backend project's URL, with or without a trailing "/".
     QString baseUrl;
     /// The anonymous public key; the only credential at the HTTP level.
     QString anonKey;
+    /// The limit of every procedure call; tests shorten it.
+    std::chrono::milliseconds callLimit = kCallLimit;
 };
 
 enum class OfferProcedure { Inspect, Preview, Confirm, GetResult, Cancel };
@@ -51,10 +60,10 @@ public:
 
     [[nodiscard]] bool isConfigured() const { return m_transport != nullptr; }
 
-    /// One procedure call; absent parameters are simply not in `parameters`.
-    [[nodiscard]] QCoro::Task<BackendResult<RpcAnswer>>
-    callProcedure(QString procedure, Json parameters,
-                  std::optional<std::chrono::milliseconds> timeLimit) const;
+    /// One procedure call, sent once and abandoned after the configured limit;
+    /// absent parameters are simply not in `parameters`.
+    [[nodiscard]] QCoro::Task<BackendResult<RpcAnswer>> callProcedure(QString procedure,
+                                                                      Json parameters) const;
 
     [[nodiscard]] QCoro::Task<BackendResult<DeviceCredentials>> pairDevice(QString pairCode) const;
     [[nodiscard]] QCoro::Task<BackendResult<domain::BootstrapData>>
@@ -94,8 +103,8 @@ public:
 
 private:
     [[nodiscard]] QCoro::Task<BackendResult<RpcAnswer>>
-    callDeviceProcedure(QString procedure, const DeviceCredentials& credentials, Json parameters,
-                        std::optional<std::chrono::milliseconds> timeLimit) const;
+    callDeviceProcedure(QString procedure, const DeviceCredentials& credentials,
+                        Json parameters) const;
 
     BackendConfig m_config;
     std::unique_ptr<RpcTransport> m_transport;

@@ -13,6 +13,10 @@ using namespace std::chrono_literals;
 
 constexpr std::array kBackoff{1000ms, 2000ms, 5000ms, 10000ms};
 constexpr auto kJoinTimeout = 10000ms;
+// The socket's opening (connection and upgrade) has no limit of its own: a
+// server that accepts and never answers the upgrade would leave the channel
+// waiting for good, with no heartbeat yet to notice.
+constexpr auto kOpenTimeout = 10000ms;
 constexpr auto kHeartbeatInterval = 25000ms;
 
 std::chrono::milliseconds backoff(int tries) {
@@ -41,6 +45,7 @@ ReleaseChannel::ReleaseChannel(QUrl socketUrl, QString anonKey, Scheduler& sched
 
 ReleaseChannel::~ReleaseChannel() {
     m_socket.disconnect(this);
+    cancelTimer(m_openTimer);
     cancelTimer(m_reconnectTimer);
     cancelTimer(m_heartbeatTimer);
     for (auto& [id, channel] : m_channels) {
@@ -63,6 +68,13 @@ std::function<void()> ReleaseChannel::subscribe(std::function<void()> handler) {
 }
 
 void ReleaseChannel::openSocket() {
+    cancelTimer(m_openTimer);
+    m_openTimer = m_scheduler.schedule(kOpenTimeout, [this] {
+        m_openTimer.reset();
+        // Aborting ends in the unconnected state, which reconnects later.
+        if (m_socket.state() != QAbstractSocket::ConnectedState)
+            m_socket.abort();
+    });
     m_socket.open(QNetworkRequest(m_url));
 }
 
@@ -70,6 +82,7 @@ void ReleaseChannel::onStateChanged(QAbstractSocket::SocketState state) {
     if (state == QAbstractSocket::ConnectedState) {
         onConnected();
     } else if (state == QAbstractSocket::UnconnectedState) {
+        cancelTimer(m_openTimer);
         const bool wasAsked = std::exchange(m_closeRequested, false);
         m_connected = false;
         if (!wasAsked) {
@@ -83,6 +96,7 @@ void ReleaseChannel::onStateChanged(QAbstractSocket::SocketState state) {
 }
 
 void ReleaseChannel::onConnected() {
+    cancelTimer(m_openTimer);
     m_connected = true;
     m_reconnectTries = 0;
     m_pendingHeartbeat.reset();

@@ -73,6 +73,7 @@ private:
     bool m_connected = false;
     bool m_closeRequested = false;
     int m_reconnectTries = 0;
+    std::optional<Scheduler::TimerId> m_openTimer;
     std::optional<Scheduler::TimerId> m_reconnectTimer;
     std::optional<Scheduler::TimerId> m_heartbeatTimer;
     std::optional<std::string> m_pendingHeartbeat;

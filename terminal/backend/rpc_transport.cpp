@@ -1,6 +1,7 @@
 #include "terminal/backend/rpc_transport.h"
 
 #include "revodivi/build_settings.h"
+#include "terminal/backend/single_send_body.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -59,8 +60,7 @@ BackendResult<RpcAnswer> interpretAnswer(int httpStatus, const QByteArray& body)
 }
 
 QCoro::Task<BackendResult<RpcAnswer>>
-RpcTransport::call(QString procedure, Json parameters,
-                   std::optional<std::chrono::milliseconds> timeLimit) const {
+RpcTransport::call(QString procedure, Json parameters, std::chrono::milliseconds timeLimit) const {
     QNetworkRequest request(procedureUrl(procedure));
     const QByteArray key = m_anonKey.toUtf8();
     request.setRawHeader("apikey", key);
@@ -70,22 +70,30 @@ RpcTransport::call(QString procedure, Json parameters,
     request.setRawHeader("X-Client-Info", QByteArray("revodivi-terminal/") + build::kVersion);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
+    // A procedure leaves this terminal once per call: a repeat is the
+    // caller's, under its idempotency key. The body cannot be rewound (see
+    // SingleSendBody), so it is streamed unbuffered with its length given,
+    // and over HTTP/1, whose channel is the one that rewinds bodies to resend.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
 
     // Text that is not valid UTF-8 is replaced rather than failing the call.
     const std::string body = parameters.dump(-1, ' ', false, Json::error_handler_t::replace);
-    QNetworkReply* const reply = m_network.post(request, QByteArray::fromStdString(body));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(body.size()));
+    // Read by the network stack until the reply has finished; the frame
+    // outlives that.
+    SingleSendBody upload(QByteArray::fromStdString(body));
+    QNetworkReply* const reply = m_network.post(request, &upload);
     // The limit covers the whole exchange, not just a silence between bytes.
     bool timedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
-    if (timeLimit) {
-        // The reply is the connection's context: the slot never outlives it.
-        QObject::connect(&limit, &QTimer::timeout, reply, [reply, &timedOut] {
-            timedOut = true;
-            reply->abort();
-        });
-        limit.start(*timeLimit);
-    }
+    // The reply is the connection's context: the slot never outlives it.
+    QObject::connect(&limit, &QTimer::timeout, reply, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    limit.start(timeLimit);
     co_await qCoro(reply).waitForFinished();
     limit.stop();
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
@@ -93,7 +101,7 @@ RpcTransport::call(QString procedure, Json parameters,
 
     if (timedOut)
         co_return std::unexpected(transportFailure("The backend did not answer within " +
-                                                   std::to_string(timeLimit->count()) + " ms"));
+                                                   std::to_string(timeLimit.count()) + " ms"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         co_return std::unexpected(transportFailure(reply->errorString().toStdString()));

@@ -7,7 +7,6 @@
 #include <QUrl>
 
 #include <chrono>
-#include <optional>
 
 class QNetworkAccessManager;
 
@@ -22,9 +21,12 @@ public:
     /// `baseUrl` with or without a trailing "/".
     RpcTransport(QNetworkAccessManager& network, const QString& baseUrl, QString anonKey);
 
+    /// Abandoned after `timeLimit` with a failure whose code is empty, as is
+    /// every call that gets no answer. The request leaves exactly once: a
+    /// connection lost after it was sent fails the call rather than sending
+    /// it again, since the backend may have run the procedure already.
     [[nodiscard]] QCoro::Task<BackendResult<RpcAnswer>>
-    call(QString procedure, Json parameters,
-         std::optional<std::chrono::milliseconds> timeLimit) const;
+    call(QString procedure, Json parameters, std::chrono::milliseconds timeLimit) const;
 
     [[nodiscard]] QUrl procedureUrl(const QString& procedure) const;
 

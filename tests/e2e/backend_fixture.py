@@ -130,6 +130,11 @@ class Gateway:
     def clear_faults(self):
         self._admin("DELETE", "faults")
 
+    def arrivals(self, procedure):
+        """How many requests for `procedure` have reached the gateway, each
+        one counted whatever became of it."""
+        return self._admin("GET", "stats")["arrivals"].get(procedure, 0)
+
     def _admin(self, method, path, body=None):
         data = None if body is None else json.dumps(body).encode()
         request = urllib.request.Request(

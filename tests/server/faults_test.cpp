@@ -21,6 +21,10 @@ protected:
         const Json stats = admin("GET", "stats").json();
         return stats["database_calls"].value(procedure, 0LL);
     }
+    long long arrivals(const std::string& procedure) {
+        const Json stats = admin("GET", "stats").json();
+        return stats["arrivals"].value(procedure, 0LL);
+    }
 };
 
 TEST_F(FaultInjectionTest, UnavailableAnswers503WithoutCallingTheDatabase) {
@@ -57,6 +61,29 @@ TEST_F(FaultInjectionTest, DropAfterCommitLosesTheAnswerButNotTheSale) {
     EXPECT_EQ(ok("get_universal_pos_sale_result", {{"p_key", key}})["points"], 15);
     EXPECT_EQ(ok("submit_universal_pos_checkout", {{"p_sale", sale}})["points"], 15);
     EXPECT_EQ(merchant.balance(customer), 15);
+}
+
+TEST_F(FaultInjectionTest, DropConnectionLosesTheRequestBeforeTheProcedureRuns) {
+    ASSERT_EQ(admin("POST", "faults",
+                    {{"procedure", "pair_universal_pos_device"}, {"fault", "drop_connection"}})
+                  .status,
+              200);
+    const std::string code = merchant.pairCode("Dropped");
+    const Json arguments = {{"p_pair_code", code}, {"p_platform", "macos"}};
+    const long long arrived = arrivals("pair_universal_pos_device");
+    const long long ran = databaseCalls("pair_universal_pos_device");
+
+    const auto lost = http.rpc("pair_universal_pos_device", arguments);
+    EXPECT_FALSE(lost.has_value()) << "closed without an answer";
+    EXPECT_EQ(arrivals("pair_universal_pos_device"), arrived + 1);
+    EXPECT_EQ(databaseCalls("pair_universal_pos_device"), ran) << "the procedure never ran";
+
+    // The code was never spent: the next call pairs with it.
+    const HttpAnswer paired = call("pair_universal_pos_device", arguments);
+    EXPECT_EQ(paired.status, 200) << paired.body;
+    EXPECT_FALSE(paired.json().value("device_token", "").empty()) << paired.body;
+    EXPECT_EQ(arrivals("pair_universal_pos_device"), arrived + 2);
+    EXPECT_EQ(databaseCalls("pair_universal_pos_device"), ran + 1);
 }
 
 TEST_F(FaultInjectionTest, DelayHoldsTheCallAndRateOneHitsEveryCall) {

@@ -35,12 +35,12 @@ QString capUtf16(const QString& text, std::size_t limit) {
     return text.left(end);
 }
 
-QString normalisePairCode(const QString& typed, qsizetype limit) {
+QString normalisePairCode(const QString& typed, std::size_t limit) {
     QString code;
     for (const char32_t codePoint : cleanCashierText(typed).toUcs4())
         if (!QChar::isSpace(codePoint) && QChar::category(codePoint) != QChar::Other_Format)
             code += QString::fromUcs4(&codePoint, 1);
-    return code.toUpper().left(limit);
+    return capUtf16(code.toUpper(), limit);
 }
 
 } // namespace revodivi::ui

@@ -17,6 +17,6 @@ namespace revodivi::ui {
 
 /// A pasted or typed pair code: upper case, without spaces or anything else
 /// the cashier cannot see, then at most `limit` characters.
-[[nodiscard]] QString normalisePairCode(const QString& typed, qsizetype limit);
+[[nodiscard]] QString normalisePairCode(const QString& typed, std::size_t limit);
 
 } // namespace revodivi::ui

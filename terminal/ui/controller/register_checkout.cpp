@@ -8,8 +8,8 @@
 #include "terminal/state/draft_store.h"
 #include "terminal/state/offer_attempt_store.h"
 #include "terminal/state/queued_sale.h"
-#include "terminal/state/register_draft.h"
 #include "terminal/ui/controller/cashier_text.h"
+#include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_backend.h"
 #include "terminal/ui/controller/register_batch.h"
 #include "terminal/ui/controller/register_controller.h"
@@ -119,19 +119,18 @@ void RegisterController::removeLine(const std::string& productId) {
 // never fails the autosave and locks storage.
 
 void RegisterController::setManualPrice(const QString& typed) {
-    m_state.manualPrice = capUtf16(cleanCashierText(typed), state::kMaxDraftAmount).toStdString();
+    m_state.manualPrice = capUtf16(cleanCashierText(typed), kMaxAmountInput).toStdString();
     m_state.manualInvalid = false;
     mark(RegisterField::manualItem);
 }
 
 void RegisterController::setManualName(const QString& typed) {
-    m_state.manualName =
-        capUtf16(cleanCashierText(typed), domain::kMaxManualNameLength).toStdString();
+    m_state.manualName = capUtf16(cleanCashierText(typed), kMaxManualNameInput).toStdString();
     mark(RegisterField::manualItem);
 }
 
 void RegisterController::setDiscountInput(const QString& typed) {
-    m_state.discountInput = capUtf16(cleanCashierText(typed), state::kMaxDraftAmount).toStdString();
+    m_state.discountInput = capUtf16(cleanCashierText(typed), kMaxAmountInput).toStdString();
     mark(RegisterField::discountInput);
 }
 

@@ -5,8 +5,8 @@
 #include "terminal/domain/customer_identifier.h"
 #include "terminal/domain/offer_code.h"
 #include "terminal/domain/offer_text.h"
-#include "terminal/state/register_draft.h"
 #include "terminal/ui/controller/cashier_text.h"
+#include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_backend.h"
 #include "terminal/ui/controller/register_batch.h"
 #include "terminal/ui/controller/register_controller.h"
@@ -254,7 +254,7 @@ QCoro::Task<> RegisterController::loadMoreCustomers() {
 void RegisterController::setLookup(const QString& typed) {
     Batch batch(*this);
     ++m_state.lookupToken;
-    m_state.lookup = capUtf16(cleanCashierText(typed), state::kMaxDraftLookup).toStdString();
+    m_state.lookup = capUtf16(cleanCashierText(typed), kMaxLookupInput).toStdString();
     m_state.candidates.clear();
     m_state.hasMoreCandidates = false;
     mark(RegisterFields(RegisterField::lookup) | RegisterField::candidates);

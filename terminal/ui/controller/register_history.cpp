@@ -3,6 +3,7 @@
 
 #include "terminal/state/sale_queue.h"
 #include "terminal/ui/controller/cashier_text.h"
+#include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_backend.h"
 #include "terminal/ui/controller/register_batch.h"
 #include "terminal/ui/controller/register_controller.h"
@@ -22,7 +23,6 @@ namespace {
 
 /// The backend's page size: a page this long may have a successor.
 constexpr std::size_t kHistoryPage = 20;
-constexpr std::size_t kMaxReasonLength = 240;
 constexpr qsizetype kMinReasonLength = 3;
 
 std::string keyOf(const state::Json& sale) {
@@ -131,7 +131,8 @@ void RegisterController::chooseReversal(const backend::SaleHistoryRow& row) {
 }
 
 void RegisterController::setReversalReason(const QString& typed) {
-    m_state.reversalReason = capUtf16(cleanCashierText(typed), kMaxReasonLength).toStdString();
+    m_state.reversalReason =
+        capUtf16(cleanCashierText(typed), kMaxReversalReasonInput).toStdString();
     mark(RegisterField::history);
 }
 

@@ -1,6 +1,7 @@
 #include "terminal/ui/views/customer_card.h"
 
 #include "core/detached_task.h"
+#include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/plain_text.h"
@@ -116,6 +117,7 @@ QWidget* CustomerCard::buildLookup() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(7);
     m_lookup = new QLineEdit(m_lookupBox);
+    m_lookup->setMaxLength(static_cast<int>(kMaxLookupInput));
     m_lookup->setObjectName(QStringLiteral("customerLookupField"));
     look::setStyleClass(m_lookup, "card-field");
     m_lookup->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);

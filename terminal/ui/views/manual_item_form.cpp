@@ -1,5 +1,6 @@
 #include "terminal/ui/views/manual_item_form.h"
 
+#include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
@@ -17,7 +18,6 @@ namespace revodivi::ui {
 
 namespace {
 
-constexpr int kNameMaxLength = 160;
 constexpr int kAmountMinWidth = 90;
 constexpr int kNameMinWidth = 100;
 constexpr int kNarrowMinWidth = 80;
@@ -52,11 +52,12 @@ ManualItemForm::ManualItemForm(RegisterController& controller, QWidget* parent)
 
     m_amountLabel = look::plainLabel(this, "manualPriceLabel", "caption");
     m_amount = field(this, "manualPrice");
+    m_amount->setMaxLength(static_cast<int>(kMaxAmountInput));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
     m_amountLabel->setBuddy(m_amount);
     m_nameLabel = look::plainLabel(this, "manualNameLabel", "caption");
     m_name = field(this, "manualName");
-    m_name->setMaxLength(kNameMaxLength);
+    m_name->setMaxLength(static_cast<int>(kMaxManualNameInput));
     m_name->setInputMethodHints(Qt::ImhNoPredictiveText);
     m_nameLabel->setBuddy(m_name);
     m_add = new QPushButton(this);

@@ -1,5 +1,6 @@
 #include "terminal/ui/views/pairing_view.h"
 
+#include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/dot.h"
 #include "terminal/ui/look/fonts.h"
@@ -21,7 +22,6 @@ namespace revodivi::ui {
 namespace {
 
 constexpr int kParagraphWidth = 270;
-constexpr int kPairCodeMaxLength = 14;
 const QString kPairCodePlaceholder = QStringLiteral("ABCD-EF12-3456");
 
 QLabel* paragraph(QWidget* parent, const char* objectName) {
@@ -131,7 +131,7 @@ QWidget* PairingView::buildPairing() {
     look::setStyleClass(m_code, "card-field code-field");
     m_code->setFont(look::pairCodeFont());
     m_code->setAlignment(Qt::AlignCenter);
-    m_code->setMaxLength(kPairCodeMaxLength);
+    m_code->setMaxLength(static_cast<int>(kMaxPastedPairCode));
     m_code->setPlaceholderText(kPairCodePlaceholder);
     m_code->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText |
                                 Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);

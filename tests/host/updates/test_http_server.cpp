@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace revodivi::host::testing {
 
 namespace {
+
+constexpr qsizetype kPieceBytes = qsizetype{16} * 1024;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -102,10 +105,25 @@ void TestHttpServer::read(QTcpSocket* socket) {
         socket->write(response.body.left(*response.stallAfterBytes));
         return;
     }
+    if (response.pieceIntervalMs) {
+        trickle(socket, response.body, *response.pieceIntervalMs);
+        return;
+    }
     // Several writes, so a larger body reaches the client in pieces.
-    for (qsizetype offset = 0; offset < response.body.size(); offset += 16 * 1024)
-        socket->write(response.body.mid(offset, 16 * 1024));
+    for (qsizetype offset = 0; offset < response.body.size(); offset += kPieceBytes)
+        socket->write(response.body.mid(offset, kPieceBytes));
     socket->disconnectFromHost();
+}
+
+void TestHttpServer::trickle(QTcpSocket* socket, QByteArray rest, int intervalMs) {
+    // The socket is the timer's context: a client that has gone ends it.
+    QTimer::singleShot(intervalMs, socket, [this, socket, rest, intervalMs] {
+        socket->write(rest.left(kPieceBytes));
+        if (rest.size() > kPieceBytes)
+            trickle(socket, rest.mid(kPieceBytes), intervalMs);
+        else
+            socket->disconnectFromHost();
+    });
 }
 
 } // namespace revodivi::host::testing

@@ -28,6 +28,9 @@ public:
         bool stall = false;
         /// Sends the headers and this many body bytes, then nothing more.
         std::optional<qsizetype> stallAfterBytes;
+        /// Sends the body in pieces of 16 KiB, one every this many
+        /// milliseconds: slow, but never silent for longer.
+        std::optional<int> pieceIntervalMs;
     };
 
     struct Request {
@@ -49,6 +52,7 @@ private:
     void accept();
     void read(QTcpSocket* socket);
     Response answerFor(const QByteArray& path) const;
+    void trickle(QTcpSocket* socket, QByteArray rest, int intervalMs);
 
     QTcpServer m_server;
     QHash<QByteArray, Response> m_responses;

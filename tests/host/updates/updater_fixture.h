@@ -86,7 +86,8 @@ protected:
                                             : std::map<std::string, QByteArray>();
     }
 
-    std::unique_ptr<Updater> makeUpdater(const std::function<void(UpdaterConfig&)>& adjust = {}) {
+    /// The configuration of this test's updater.
+    UpdaterConfig makeConfig(const std::function<void(UpdaterConfig&)>& adjust = {}) const {
         UpdaterConfig config = makeUpdaterConfig(m_server.url(kManifestPath).toString(),
                                                  s_key->configKey(), QString());
         config.platformKeys = {QStringLiteral("linux-x86_64")};
@@ -94,7 +95,11 @@ protected:
         config.downloadDirectory = downloadFolder();
         if (adjust)
             adjust(config);
-        auto updater = Updater::create(std::move(config));
+        return config;
+    }
+
+    std::unique_ptr<Updater> makeUpdater(const std::function<void(UpdaterConfig&)>& adjust = {}) {
+        auto updater = Updater::create(makeConfig(adjust));
         EXPECT_TRUE(updater.has_value());
         return updater ? std::move(*updater) : nullptr;
     }

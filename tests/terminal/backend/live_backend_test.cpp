@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <memory>
+
 namespace revodivi::backend {
 namespace {
 
@@ -56,14 +58,24 @@ protected:
                     {"deviceId", registerCredentials.deviceId}};
     }
 
-    void postAdmin(const QString& path, const QByteArray& body) {
+    Json admin(const QByteArray& method, const QString& path, const QByteArray& body = {}) {
         QNetworkRequest request(QUrl(environment("REVODIVI_GATEWAY_ADMIN_URL") + path));
         request.setRawHeader("apikey", environment("REVODIVI_ANON_KEY").toUtf8());
         request.setRawHeader("Content-Type", "application/json");
-        QNetworkReply* reply = network.post(request, body);
-        ASSERT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
-        EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->readAll().toStdString();
-        reply->deleteLater();
+        const std::unique_ptr<QNetworkReply> reply(
+            network.sendCustomRequest(request, method, body));
+        EXPECT_TRUE(QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000));
+        EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+        return Json::parse(reply->readAll().toStdString(), nullptr, false);
+    }
+
+    void postAdmin(const QString& path, const QByteArray& body) { (void)admin("POST", path, body); }
+
+    /// A count of the gateway's: requests that arrived for `procedure`
+    /// ("arrivals") or calls of it that reached the database ("database_calls").
+    long long gatewayCount(const char* what, const std::string& procedure) {
+        const Json stats = admin("GET", QStringLiteral("stats"));
+        return stats.is_object() && stats.contains(what) ? stats[what].value(procedure, 0LL) : -1;
     }
 
     BackendClient client{{environment("REVODIVI_BACKEND_URL"), environment("REVODIVI_ANON_KEY")}};
@@ -154,6 +166,26 @@ TEST_F(LiveBackend, CheckoutIsRecordedOnceUnderItsKey) {
     ASSERT_TRUE(history.has_value()) << history.error().message;
     ASSERT_FALSE(history->empty());
     EXPECT_EQ(history->front().total_minor, 2000);
+}
+
+TEST_F(LiveBackend, RequestWhoseConnectionIsLostReachesTheBackendOnce) {
+    const std::string procedure = "submit_universal_pos_checkout";
+    postAdmin(QStringLiteral("faults"),
+              R"({"procedure":"submit_universal_pos_checkout","fault":"drop_connection"})");
+    const long long arrived = gatewayCount("arrivals", procedure);
+    const long long ran = gatewayCount("database_calls", procedure);
+    const Json checkout = sale(findCustomer(QStringLiteral("VT-AB12CD")), 0);
+
+    const auto lost = await(client.submitSale(registerCredentials, checkout));
+    ASSERT_FALSE(lost.has_value()) << "answered although the connection was closed";
+    EXPECT_EQ(lost.error().code, "") << "no answer: the outcome is unknown";
+    EXPECT_EQ(gatewayCount("arrivals", procedure), arrived + 1) << "sent more than once";
+    EXPECT_EQ(gatewayCount("database_calls", procedure), ran);
+
+    // Sending again is the queue's to do, under the sale's key.
+    const auto sent = await(client.submitSale(registerCredentials, checkout));
+    ASSERT_TRUE(sent.has_value()) << sent.error().message;
+    EXPECT_EQ(gatewayCount("arrivals", procedure), arrived + 2);
 }
 
 TEST_F(LiveBackend, RedemptionRefusalReachesTheCallerIntact) {

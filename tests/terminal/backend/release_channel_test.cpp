@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace revodivi::backend {
@@ -194,12 +196,14 @@ TEST_F(ReleaseChannelTest, LostConnectionsReconnectWithBackoffThatRestartsAfterS
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return scheduler.pendingDelays() == std::vector{1000ms}; }, 5000));
     for (const auto delay : {1000ms, 2000ms, 5000ms, 10000ms}) {
-        EXPECT_EQ(scheduler.pendingDelays(), std::vector{delay});
+        // Each refused attempt schedules the next one.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return scheduler.pendingDelays() == std::vector{delay}; }, 5000))
+            << "waiting for the " << delay.count() << " ms attempt";
         scheduler.advance(delay);
-        // The refused attempt schedules the next one.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.pendingDelays().empty(); }, 5000));
     }
-    EXPECT_EQ(scheduler.pendingDelays(), std::vector{10000ms});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return scheduler.pendingDelays() == std::vector{10000ms}; }, 5000));
 
     server.listenAgain(port);
     scheduler.advance(10000ms);
@@ -229,6 +233,36 @@ TEST_F(ReleaseChannelTest, UnsubscribeLeavesAndClosesTheSocket) {
     EXPECT_TRUE(scheduler.pendingDelays().empty()) << "no reconnect after an asked close";
     unsubscribe(); // a second call does nothing
     EXPECT_EQ(server.messages("phx_leave").size(), 1u);
+}
+
+TEST(ReleaseChannelOpening, UpgradeThatIsNeverAnsweredIsAbandonedAndTriedAgain) {
+    // Accepts connections and never answers the upgrade request.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    int closed = 0;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) {
+            ++connections;
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [&closed] { ++closed; });
+        }
+    });
+    FakeScheduler scheduler;
+    ReleaseChannel channel(
+        QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket").arg(silent.serverPort())),
+        QStringLiteral("anon-key"), scheduler);
+    const auto unsubscribe = channel.subscribe([] {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connections == 1; }, 5000));
+
+    scheduler.advance(9999ms);
+    EXPECT_EQ(scheduler.pendingDelays(), std::vector{10000ms}) << "only the opening's limit";
+    scheduler.advance(1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000)) << "abandoned after 10 s";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::ranges::count(scheduler.pendingDelays(), 1000ms) == 1; }, 5000));
+    scheduler.advance(1000ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connections == 2; }, 5000)) << "and tried again";
+    unsubscribe();
 }
 
 } // namespace

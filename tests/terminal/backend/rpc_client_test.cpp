@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 namespace revodivi::backend {
 namespace {
 
@@ -102,10 +104,7 @@ class RpcFailures : public RpcClientTest, public ::testing::WithParamInterface<F
 
 TEST_P(RpcFailures, BecomeTheOneErrorShape) {
     const FailureCase& c = GetParam();
-    // Qt resends a request once when a reused connection drops before any
-    // answer, so a dropped connection is scripted for the resend too.
-    for (int copies = c.reply.drop ? 3 : 1; copies > 0; --copies)
-        server.script(c.reply);
+    server.script(c.reply);
     const auto result = await(client.getSaleResult(kDevice, QStringLiteral("k")));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, c.code);
@@ -145,6 +144,152 @@ TEST_F(RpcClientTest, AnswerSlowerThanTheLimitFailsWithAnEmptyCode) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, "");
     EXPECT_EQ(result.error().message, "The backend did not answer within 15000 ms");
+}
+
+/// The failure a call ended with; none when it succeeded.
+using Failure = std::optional<BackendError>;
+
+template <typename T> QCoro::Task<Failure> failureOf(QCoro::Task<BackendResult<T>> call) {
+    const auto result = co_await std::move(call);
+    co_return result ? Failure() : Failure(result.error());
+}
+
+/// What `call` ended with, or none when it has not ended within `deadline`:
+/// a call that never ends fails the test instead of hanging it.
+std::optional<Failure> endedWithin(QCoro::Task<Failure> call, std::chrono::milliseconds deadline) {
+    // Shared: a call still running after the deadline writes into it later.
+    const auto outcome = std::make_shared<std::optional<Failure>>();
+    auto watching = call.then([outcome](Failure failure) { *outcome = std::move(failure); });
+    (void)QTest::qWaitFor([&] { return outcome->has_value(); }, static_cast<int>(deadline.count()));
+    return *outcome;
+}
+
+struct OperationCase {
+    const char* name;
+    QCoro::Task<Failure> (*start)(const BackendClient&);
+};
+
+void PrintTo(const OperationCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Every operation of the client, those whose procedures have no limit of
+// their own (pairing, the bootstrap) included.
+const OperationCase kOperations[] = {
+    {"PairDevice",
+     [](const BackendClient& client) {
+         return failureOf(client.pairDevice(QStringLiteral("ABCD-EF12-3456")));
+     }},
+    {"FetchBootstrap",
+     [](const BackendClient& client) { return failureOf(client.fetchBootstrap(kDevice)); }},
+    {"SearchCustomers",
+     [](const BackendClient& client) {
+         return failureOf(client.searchCustomers(kDevice, QStringLiteral("Layla"), std::nullopt));
+     }},
+    {"FindProduct",
+     [](const BackendClient& client) {
+         return failureOf(client.findProduct(kDevice, QStringLiteral("6291041500213")));
+     }},
+    {"SubmitSale",
+     [](const BackendClient& client) {
+         return failureOf(client.submitSale(kDevice, Json{{"id", "s1"}, {"idempotencyKey", "k1"}}));
+     }},
+    {"GetSaleResult",
+     [](const BackendClient& client) {
+         return failureOf(client.getSaleResult(kDevice, QStringLiteral("k1")));
+     }},
+    {"ListSales",
+     [](const BackendClient& client) {
+         return failureOf(client.listSales(kDevice, std::nullopt, std::nullopt));
+     }},
+    {"ReverseRecordedSale",
+     [](const BackendClient& client) {
+         return failureOf(client.reverseRecordedSale(kDevice, QStringLiteral("s1"),
+                                                     QStringLiteral("Wrong customer")));
+     }},
+    {"CancelSaleRequest",
+     [](const BackendClient& client) {
+         return failureOf(client.cancelSaleRequest(kDevice, QStringLiteral("k1")));
+     }},
+    {"CallOfferProcedure",
+     [](const BackendClient& client) {
+         return failureOf(client.callOfferProcedure(kDevice, OfferProcedure::Confirm,
+                                                    Json{{"p_offer_code", "SAVE10"}}));
+     }},
+};
+
+class EveryOperation : public ::testing::TestWithParam<OperationCase> {
+protected:
+    ScriptedHttpServer m_server;
+    BackendClient m_client{{m_server.baseUrl(), QStringLiteral("anon-key"), 200ms}};
+};
+
+TEST_P(EveryOperation, EndsAtTheLimitWhenTheBackendAcceptsAndNeverAnswers) {
+    m_server.script({.silent = true});
+    const auto ended = endedWithin(GetParam().start(m_client), 5s);
+    ASSERT_TRUE(ended.has_value()) << "still waiting for an answer";
+    ASSERT_TRUE(ended->has_value()) << "succeeded without an answer";
+    EXPECT_EQ((*ended)->code, "") << "no answer: the outcome is unknown";
+    EXPECT_EQ((*ended)->message, "The backend did not answer within 200 ms");
+    EXPECT_EQ(m_server.requests.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, EveryOperation, ::testing::ValuesIn(kOperations),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct LostAnswerCase {
+    const char* name;
+    ScriptedHttpServer::Reply ending;
+};
+
+void PrintTo(const LostAnswerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LostAnswers : public RpcClientTest, public ::testing::WithParamInterface<LostAnswerCase> {
+protected:
+    /// Runs `operation` against a server that reads the whole request and
+    /// then ends the connection without answering.
+    void expectOneArrivalAndNoAnswer(const OperationCase& operation) {
+        const std::size_t before = server.requests.size();
+        server.script(GetParam().ending);
+        const auto ended = endedWithin(operation.start(client), 5s);
+        ASSERT_TRUE(ended.has_value()) << operation.name << " is still waiting";
+        ASSERT_TRUE(ended->has_value()) << operation.name << " succeeded without an answer";
+        EXPECT_EQ((*ended)->code, "") << operation.name;
+        EXPECT_FALSE((*ended)->message.empty()) << operation.name;
+        EXPECT_EQ(server.requests.size(), before + 1)
+            << operation.name << " reached the backend more than once for one call";
+    }
+};
+
+TEST_P(LostAnswers, LeaveTheTerminalOnceAndFailAsUnanswered) {
+    // First over a connection kept alive by an answered call, then over a
+    // fresh one; the client goes on answering afterwards.
+    server.script({200, "null"});
+    ASSERT_TRUE(await(client.getSaleResult(kDevice, QStringLiteral("k0"))).has_value());
+    expectOneArrivalAndNoAnswer(kOperations[0]); // pairing: the code is spent only once
+    expectOneArrivalAndNoAnswer(kOperations[4]); // a sale: a repeat is the queue's, by key
+    server.script({200, "null"});
+    EXPECT_TRUE(await(client.getSaleResult(kDevice, QStringLiteral("k0"))).has_value());
+    EXPECT_EQ(server.requests.size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LostAnswers,
+                         ::testing::Values(LostAnswerCase{"Reset", {.drop = true}},
+                                           LostAnswerCase{"OrderlyClose", {.hangUp = true}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RpcClientTest, LargeBodyArrivesWholeWithItsLength) {
+    // Several times what the network stack moves in one piece.
+    const Json sale = {{"id", "s1"}, {"note", std::string(3 * 1024 * 1024 + 17, 'x')}};
+    server.script({200, R"({"status":"processed","points":0,"redeemed_points":0})"});
+    const auto result = await(client.submitSale(kDevice, sale));
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    ASSERT_EQ(server.requests.size(), 1u);
+    const auto& request = server.requests.front();
+    EXPECT_EQ(request.headers.at("content-length"), QByteArray::number(request.body.size()));
+    EXPECT_EQ(Json::parse(request.body.toStdString()).at("p_sale"), sale);
 }
 
 TEST_F(RpcClientTest, OfferRefusalsInTheAnswerBecomeFailures) {

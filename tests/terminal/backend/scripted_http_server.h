@@ -19,7 +19,12 @@ public:
         int status = 200;
         QByteArray body;
         int delayMs = 0;
+        /// Resets the connection instead of answering.
         bool drop = false;
+        /// Closes the connection in good order instead of answering.
+        bool hangUp = false;
+        /// Keeps the connection open and never answers.
+        bool silent = false;
     };
 
     struct Request {
@@ -75,9 +80,15 @@ private:
         const Reply reply = m_replies.empty() ? Reply{} : m_replies.front();
         if (!m_replies.empty())
             m_replies.pop_front();
+        if (reply.silent)
+            return;
         QTimer::singleShot(reply.delayMs, socket, [socket, reply] {
             if (reply.drop) {
                 socket->abort();
+                return;
+            }
+            if (reply.hangUp) {
+                socket->disconnectFromHost();
                 return;
             }
             QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
