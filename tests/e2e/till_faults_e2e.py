@@ -76,13 +76,27 @@ def _enabled(node):
     return node.getState().contains(pyatspi.STATE_ENABLED)
 
 
+def pay(till, scene, product, customer):
+    """The cashier puts `product` on the sale for `customer` and presses
+    Paid. Gives the database's clock and the customer's balance before."""
+    mark, before = scene.database.clock(), scene.database.balance(customer.code)
+    add_product(till, product)
+    select_customer(till, customer)
+    till.press(MARK_PAID)
+    return mark, before
+
+
+def paid_sale_awards_points_once(till, scene, product, customer):
+    mark, before = pay(till, scene, product, customer)
+    wait_for_match(till, rf"^\d+ points awarded to {customer.name}\b")
+    sale = the_one_sale_since(scene.database, mark, customer)
+    assert scene.database.balance(customer.code) - before == sale["awarded_points"]
+
+
 def a_queued_sale_whose_draft_cannot_be_cleared_is_recorded_once(till, scene):
     till.restart("fail-draft-clear")
     till.wait_for(CONNECTED, exact=False, timeout=30)
-    mark, before = scene.database.clock(), scene.database.balance(LAYLA.code)
-    add_product(till, COFFEE)
-    select_customer(till, LAYLA)
-    till.press(MARK_PAID)
+    mark, before = pay(till, scene, COFFEE, LAYLA)
     till.wait_for(STORAGE_FAILED)
     recorded_once_after_the_restart(till, scene, COFFEE, LAYLA, mark, before)
 
@@ -90,10 +104,7 @@ def a_queued_sale_whose_draft_cannot_be_cleared_is_recorded_once(till, scene):
 def a_power_cut_right_after_the_queue_took_the_sale_records_it_once(till, scene):
     till.restart("kill-after-queue-save")
     till.wait_for(CONNECTED, exact=False, timeout=30)
-    mark, before = scene.database.clock(), scene.database.balance(OMAR.code)
-    add_product(till, DATES)
-    select_customer(till, OMAR)
-    till.press(MARK_PAID)
+    mark, before = pay(till, scene, DATES, OMAR)
     wait_until(lambda: till.app.process.poll() is not None, timeout=20,
                what="the terminal to go down with the power")
     recorded_once_after_the_restart(till, scene, DATES, OMAR, mark, before)
@@ -105,13 +116,7 @@ def too_much_text_in_a_field_never_stops_the_next_sale(till, scene):
     wait_until(lambda: len(till.text_of(field)) == 30, what="the amount held to 30 characters")
     assert till.find(STORAGE_FAILED) is None, till.names()
     fill_field(till, AMOUNT, "")
-    mark, before = scene.database.clock(), scene.database.balance(LAYLA.code)
-    add_product(till, PITA)
-    select_customer(till, LAYLA)
-    till.press(MARK_PAID)
-    wait_for_match(till, rf"^\d+ points awarded to {LAYLA.name}\b")
-    sale = the_one_sale_since(scene.database, mark, LAYLA)
-    assert scene.database.balance(LAYLA.code) - before == sale["awarded_points"]
+    paid_sale_awards_points_once(till, scene, PITA, LAYLA)
 
 
 def a_gateway_down_at_start_is_found_again_without_anyone_acting(till, scene):
@@ -123,13 +128,7 @@ def a_gateway_down_at_start_is_found_again_without_anyone_acting(till, scene):
         scene.gateway.start(scene.database)
     # Nothing is touched: the register finds the merchant again on its own.
     till.wait_for(CONNECTED, exact=False, timeout=45)
-    mark, before = scene.database.clock(), scene.database.balance(OMAR.code)
-    add_product(till, COFFEE)
-    select_customer(till, OMAR)
-    till.press(MARK_PAID)
-    wait_for_match(till, rf"^\d+ points awarded to {OMAR.name}\b")
-    sale = the_one_sale_since(scene.database, mark, OMAR)
-    assert scene.database.balance(OMAR.code) - before == sale["awarded_points"]
+    paid_sale_awards_points_once(till, scene, COFFEE, OMAR)
 
 
 CASES = [
