@@ -12,6 +12,7 @@
 #include "terminal/state/sale_queue.h"
 #include "terminal/ui/controller/cashier_text.h"
 #include "terminal/ui/controller/demo_data.h"
+#include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/locale_store.h"
 #include "terminal/ui/controller/offer_checkout_panel.h"
 #include "terminal/ui/controller/register_backend.h"
@@ -32,7 +33,6 @@ constexpr auto kLoopPeriod = 15000ms;
 /// longer each time, so a short outage at start does not stop sales.
 constexpr auto kFirstCatalogueRetry = 5000ms;
 constexpr auto kLongestCatalogueRetry = 120000ms;
-constexpr qsizetype kMaxPairCodeLength = 14;
 constexpr qsizetype kPairCodeCharacters = 12;
 
 /// Field changes that the draft autosave follows.
@@ -284,8 +284,8 @@ QCoro::Task<> RegisterController::restoreRegister() {
         m_state.offerCode = restored->offerCode;
         // Not queued: either the checkout stopped before the queue took it,
         // or the queue has sent it since. The backend is asked once online;
-        // until then a checkout records it under the same key, so the
-        // backend keeps it once either way.
+        // until it has answered a checkout records it under the same key, so
+        // the backend keeps it once either way.
         m_state.saleKey = restored->saleKey;
         m_restoredSaleUnresolved = restored->saleKey.has_value();
         fields |= RegisterFields(RegisterField::basket) | RegisterField::customer |
@@ -515,8 +515,14 @@ QCoro::Task<> RegisterController::settleRestoredSale(backend::DeviceCredentials 
     if (!recorded || m_state.saleKey != key || m_state.actionLock)
         co_return;
     m_restoredSaleUnresolved = false;
-    if (!*recorded)
+    if (!*recorded) {
+        // Neither queued nor recorded: the queue never took it (or it was
+        // cancelled), so its key is spent for nothing and a checkout takes a
+        // fresh one.
+        m_state.saleKey.reset();
+        mark(RegisterField::saleKey);
         co_return;
+    }
     // The backend holds this sale: the customer paid for it before the till
     // went down. It leaves the screen as a completed checkout's does.
     Batch batch(*this);
@@ -855,7 +861,7 @@ void RegisterController::setMessageText(QString text) {
 
 void RegisterController::setPairCode(const QString& typed) {
     // Normalised before it is cut, so a pasted code with spaces still fits.
-    const QString code = normalisePairCode(typed, kMaxPairCodeLength);
+    const QString code = normalisePairCode(typed, kMaxPairCodeInput);
     if (code == m_state.pairCode)
         return;
     m_state.pairCode = code;

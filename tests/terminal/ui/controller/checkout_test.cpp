@@ -784,7 +784,7 @@ TEST(TakenSale, UntilTheBackendIsAskedTheRestoredSaleIsRecordedUnderItsOwnKey) {
     EXPECT_TRUE(sale.queued().empty());
 }
 
-TEST(TakenSale, ASaleTheQueueNeverTookStaysOpenAndIsTakenUnderTheSameKey) {
+TEST(TakenSale, ASaleTheQueueNeverTookStaysOpenAndIsTakenUnderAFreshKey) {
     SaleAtTheTill sale;
     sale.harness.host.failures["save_encrypted_queue"] = 1;
     sale.checkout();
@@ -798,7 +798,8 @@ TEST(TakenSale, ASaleTheQueueNeverTookStaysOpenAndIsTakenUnderTheSameKey) {
     EXPECT_EQ(sale.harness.saleBackend.checks, 1); // asked once: nothing recorded
     sale.checkout();
     ASSERT_EQ(sale.harness.saleBackend.sends, 1);
-    EXPECT_EQ(sale.harness.saleBackend.sent.front().at("idempotencyKey"), *key);
+    // Nothing holds the old key: it may have been cancelled, so it is not used.
+    EXPECT_NE(sale.harness.saleBackend.sent.front().at("idempotencyKey"), *key);
     EXPECT_TRUE(sale.state().basket.empty());
     EXPECT_TRUE(noSaleStored(sale.harness));
 }
