@@ -117,11 +117,14 @@ class Gateway:
 
     # -- faults --------------------------------------------------------------
 
-    def add_fault(self, procedure, fault, count=1, rate=None):
-        """A fault for the next `count` calls of `procedure`, or with
-        `rate` for each call (1 for every one) until clear_faults()."""
+    def add_fault(self, procedure, fault, count=1, rate=None, delay_ms=None):
+        """A fault for the next `count` calls of `procedure` ("*" for any),
+        or with `rate` for each call (1 for every one) until clear_faults().
+        A "delay" holds each answer back by `delay_ms`."""
         rule = {"procedure": procedure, "fault": fault}
         rule.update({"rate": rate} if rate is not None else {"count": count})
+        if delay_ms is not None:
+            rule["delay_ms"] = delay_ms
         return self._admin("POST", "faults", rule)["faults"]
 
     def faults(self):
@@ -168,12 +171,13 @@ class Gateway:
         except (urllib.error.URLError, OSError):
             return False
 
-    def stop(self):
+    def stop(self, signal_number=signal.SIGTERM):
         """Ends the gateway as a crash or a network cut would look to the
-        terminal: its port refuses connections until start()."""
+        terminal: its port refuses connections until start(). SIGKILL ends
+        it mid-request, as a crash does."""
         pid = self._pid()
         self.command = self._command_line(pid)
-        os.kill(pid, signal.SIGTERM)
+        os.kill(pid, signal_number)
         wait_until(lambda: not _alive(pid), timeout=10, what="the gateway to stop")
         wait_until(lambda: not self.answers(), timeout=5, what="the gateway's port to close")
 
@@ -221,6 +225,29 @@ class Gateway:
         else:
             command += ["--port", port]
         return command
+
+
+class Postgres:
+    """The backend's private PostgreSQL server, as its owner runs it."""
+
+    def __init__(self):
+        state_dir = os.environ["REVODIVI_BACKEND_STATE_DIR"]
+        with open(os.path.join(state_dir, "pgdata"), encoding="utf-8") as file:
+            self.data_dir = file.read().strip()
+        # The server's own log beside its cluster: the state directory is
+        # closed to the server's user.
+        self.log = os.path.join(os.path.dirname(self.data_dir), "postgres.log")
+
+    def restart(self):
+        """Stops the server, ending every session, and starts it again with
+        the options it was started with; returns once it accepts sessions."""
+        pg_ctl = os.path.join(os.environ.get("REVODIVI_PG_BIN", "/usr/lib/postgresql/15/bin"),
+                              "pg_ctl")
+        command = [pg_ctl, "-D", self.data_dir, "-m", "fast",
+                   "-w", "-t", "60", "-l", self.log, "restart"]
+        if os.getuid() == 0:  # the server refuses to run as root
+            command = ["runuser", "-u", "postgres", "--", *command]
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def _alive(pid):
