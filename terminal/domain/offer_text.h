@@ -61,11 +61,15 @@ enum class OfferText {
     error,
 };
 
+/// One row: the key, its name, the text in each language, and whether the
+/// text tells of a failure or a refusal (the register draws such a text in
+/// its error style when it shows it as a message).
 struct OfferTextEntry {
     OfferText id;
     std::string_view key;
     std::string_view english;
     std::string_view arabic;
+    bool failure = false;
 };
 
 /// Every row, in the order of OfferText.

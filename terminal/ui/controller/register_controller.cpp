@@ -53,14 +53,6 @@ bool sameRegister(const backend::DeviceCredentials& a, const backend::DeviceCred
            a.merchantId == b.merchantId;
 }
 
-/// Messages shown in the error style.
-constexpr TextKey kErrorMessages[] = {
-    TextKey::discountUnconfirmed,   TextKey::retryUnconfirmed,     TextKey::discountLimitError,
-    TextKey::discountDailyError,    TextKey::discountBalanceError, TextKey::discountRefreshError,
-    TextKey::discountDisabledError, TextKey::discountTotalError,   TextKey::discountInvalidError,
-    TextKey::invalidSale,           TextKey::storageFailed,
-};
-
 } // namespace
 
 std::string_view windowStateWord(WindowState state) {
@@ -203,11 +195,9 @@ bool RegisterController::canPair() const {
 }
 
 bool RegisterController::messageIsError() const {
-    if (!m_state.message)
-        return false;
-    return std::ranges::any_of(kErrorMessages, [this](TextKey key) {
-        return *m_state.message == text(m_state.locale, key);
-    });
+    // Every text of either table that tells of a failure or a refusal, as
+    // its row says, so a new failure cannot be missed by a list kept here.
+    return m_state.message && isFailureText(m_state.locale, *m_state.message);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,28 @@
 #include "terminal/ui/look/palette.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace revodivi::ui::look {
+
+namespace {
+
+double channel(float value) {
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(QColor colour) {
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+} // namespace
+
+double contrastRatio(QColor first, QColor second) {
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 const char* toneWord(Tone tone) {
     switch (tone) {
@@ -30,7 +52,7 @@ QPalette applicationPalette() {
         palette.setColor(group, QPalette::Highlight, kBrand);
         palette.setColor(group, QPalette::HighlightedText, kCardBackground);
         palette.setColor(group, QPalette::Link, kBrand);
-        palette.setColor(group, QPalette::Mid, kBorder);
+        palette.setColor(group, QPalette::Mid, kControlBorder);
         palette.setColor(group, QPalette::ToolTipBase, kBodyText);
         palette.setColor(group, QPalette::ToolTipText, kCardBackground);
     }

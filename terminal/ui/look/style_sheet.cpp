@@ -12,7 +12,7 @@ namespace revodivi::ui::look {
 namespace {
 
 // Sizes are logical pixels; widths and heights count the content only, so
-// padding and border come on top (a 74 wide strip action is 92 in all).
+// padding and border come on top (an 84 wide strip action is 92 in all).
 // Colours are @names@ filled in from palette.h.
 constexpr auto kRules = R"qss(
 QAbstractButton[class~="primary-button"] {
@@ -23,14 +23,13 @@ QAbstractButton[class~="primary-button"] {
     color: @card@;
     font-size: 14px;
     font-weight: 700;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
-                                stop:0 @brandLight@, stop:0.55 @brand@, stop:1 @brandDark@);
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @brand@, stop:1 @brandDark@);
 }
 QAbstractButton[class~="primary-button"]:hover {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @brandLight@, stop:1 @brand@);
+    background: @brand@;
 }
 QAbstractButton[class~="primary-button"]:pressed {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @brand@, stop:1 @brandDark@);
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @brandDark@, stop:1 @brandDeep@);
 }
 QAbstractButton[class~="primary-button"]:focus {
     border-color: rgba(255, 255, 255, 150);
@@ -44,7 +43,7 @@ QAbstractButton[class~="primary-button"]:disabled {
 QAbstractButton[class~="secondary-button"] {
     min-height: 29px;
     padding: 0 10px;
-    border: 1px solid @border@;
+    border: 1px solid @controlBorder@;
     border-radius: 10px;
     color: @body@;
     font-size: 12px;
@@ -89,6 +88,9 @@ QAbstractButton[class~="icon-button"]:focus {
 QAbstractButton[class~="icon-button"]:pressed {
     background: @softBrand@;
 }
+QAbstractButton[class~="icon-button"]:disabled {
+    background: transparent;
+}
 
 QAbstractButton[class~="link-button"] {
     padding: 4px 6px;
@@ -107,10 +109,10 @@ QAbstractButton[class~="link-button"]:disabled {
 }
 
 QAbstractButton[class~="strip-action"] {
-    max-width: 74px;
+    max-width: 84px;
     min-height: 23px;
-    padding: 0 8px;
-    border: 1px solid rgba(23, 21, 26, 30);
+    padding: 0 3px;
+    border: 1px solid @controlBorder@;
     border-radius: 8px;
     background: rgba(255, 255, 255, 210);
     font-size: 12px;
@@ -119,17 +121,18 @@ QAbstractButton[class~="strip-action"] {
 QAbstractButton[class~="strip-action"]:hover,
 QAbstractButton[class~="strip-action"]:focus {
     background: @card@;
-    border-color: rgba(23, 21, 26, 70);
 }
 QAbstractButton[class~="strip-action"]:disabled {
     color: @disabledText@;
+    border-style: dashed;
+    background: transparent;
 }
 
 QAbstractButton[class~="close-button"] {
-    min-width: 22px;
-    max-width: 22px;
-    min-height: 22px;
-    max-height: 22px;
+    min-width: 24px;
+    max-width: 24px;
+    min-height: 24px;
+    max-height: 24px;
     padding: 0;
     border: none;
     border-radius: 7px;
@@ -143,7 +146,7 @@ QAbstractButton[class~="close-button"]:focus {
 
 QAbstractButton[class~="edge-tab"] {
     padding: 10px 0;
-    border: 1px solid @border@;
+    border: 1px solid @controlBorder@;
     border-radius: 13px;
     background: @card@;
 }
@@ -151,10 +154,14 @@ QAbstractButton[class~="edge-tab"]:hover,
 QAbstractButton[class~="edge-tab"]:focus {
     background: @softBrand@;
 }
+QAbstractButton[class~="edge-tab"]:disabled {
+    background: @neutralGround@;
+    border-color: @border@;
+}
 
 [class~="strip"] {
     min-height: 31px;
-    padding: 6px 10px;
+    padding: 6px 8px;
     border-radius: 12px;
 }
 QLabel[class~="strip-title"] {
@@ -181,7 +188,7 @@ QLabel[class~="strip-subtitle"] {
 [class~="pill"] {
     max-height: 16px;
     padding: 1px 8px;
-    border: 1px solid @border@;
+    border: 1px solid @controlBorder@;
     border-radius: 9px;
     background: @card@;
     color: @muted@;
@@ -202,7 +209,7 @@ QLabel[class~="count-badge"] {
     padding: 0 7px;
     border-radius: 8px;
     background: @softBrand@;
-    color: @brand@;
+    color: @brandText@;
     font-size: 11px;
     font-weight: 700;
 }
@@ -326,7 +333,7 @@ QLabel[class~="alert-line"] {
 QLineEdit[class~="card-field"] {
     min-height: 33px;
     padding: 0 11px;
-    border: 1px solid @border@;
+    border: 1px solid @controlBorder@;
     border-radius: 11px;
     background: @card@;
     color: @body@;
@@ -338,6 +345,7 @@ QLineEdit[class~="card-field"]:focus {
     border-color: @brand@;
 }
 QLineEdit[class~="card-field"]:disabled {
+    border-color: @border@;
     background: @neutralGround@;
     color: @disabledText@;
 }
@@ -349,7 +357,7 @@ QLineEdit[class~="code-field"] {
 }
 
 [class~="section-card"] {
-    border: 1px solid @border@;
+    border: 1px solid @controlBorder@;
     border-radius: 14px;
     background: @card@;
 }
@@ -371,7 +379,7 @@ QLabel[class~="row-name"] {
 QGroupBox[class~="quantity-control"] {
     margin: 0;
     padding: 0;
-    border: 1px solid @border@;
+    border: 1px solid @controlBorder@;
     border-radius: 9px;
     background: @card@;
 }
@@ -382,10 +390,10 @@ QLabel[class~="quantity-text"] {
 }
 QAbstractButton[class~="step-button"],
 QAbstractButton[class~="remove-button"] {
-    min-width: 22px;
-    max-width: 22px;
-    min-height: 22px;
-    max-height: 22px;
+    min-width: 24px;
+    max-width: 24px;
+    min-height: 24px;
+    max-height: 24px;
     padding: 0;
     border: none;
     border-radius: 7px;
@@ -393,10 +401,6 @@ QAbstractButton[class~="remove-button"] {
     qproperty-iconSize: 12px 12px;
 }
 QAbstractButton[class~="remove-button"] {
-    min-width: 24px;
-    max-width: 24px;
-    min-height: 24px;
-    max-height: 24px;
     qproperty-iconSize: 14px 14px;
 }
 QAbstractButton[class~="step-button"]:hover,
@@ -412,7 +416,7 @@ QAbstractButton[class~="field-button"] {
 QAbstractButton[class~="candidate-button"] {
     min-height: 34px;
     padding: 0;
-    border: 1px solid @border@;
+    border: 1px solid @controlBorder@;
     border-radius: 10px;
     background: @card@;
 }
@@ -420,6 +424,10 @@ QAbstractButton[class~="candidate-button"]:hover,
 QAbstractButton[class~="candidate-button"]:focus {
     background: @softBrand@;
     border-color: @errorBorder@;
+}
+QAbstractButton[class~="candidate-button"]:disabled {
+    background: @neutralGround@;
+    border-color: @border@;
 }
 QAbstractButton[class~="points-row"] {
     min-height: 30px;
@@ -433,13 +441,19 @@ QAbstractButton[class~="points-row"]:hover,
 QAbstractButton[class~="points-row"]:focus {
     background: @errorGround@;
 }
+QAbstractButton[class~="points-row"]:disabled {
+    background: @neutralGround@;
+}
 [class~="points-row"] QLabel {
     font-size: 12px;
     font-weight: 600;
 }
 [class~="points-row"] QLabel[class~="points-value"] {
-    color: @brand@;
+    color: @brandText@;
     font-weight: 700;
+}
+[class~="points-row"] QLabel[class~="points-value"]:disabled {
+    color: @disabledText@;
 }
 QLineEdit[class~="card-field"][invalid="true"] {
     border-color: @errorText@;
@@ -494,14 +508,20 @@ QLabel[class~="points-badge"] {
     padding: 0 14px;
     border-radius: 13px;
     background: @softBrand@;
-    color: @brand@;
+    color: @brandText@;
     font-size: 17px;
     font-weight: 800;
 }
 [class~="info-card"] {
-    border: 1px solid @border@;
+    border: 1px solid @controlBorder@;
     border-radius: 12px;
     background: @neutralGround@;
+}
+
+QLabel:disabled,
+QLabel[class~="muted"]:disabled,
+QLabel[class~="caption"]:disabled {
+    color: @disabledText@;
 }
 
 QToolTip {
@@ -513,7 +533,9 @@ QToolTip {
 }
 )qss";
 
-/// The rules that follow the connection tone, once per tone.
+/// The rules that follow the connection tone, once per tone. The strip's
+/// button is drawn in the tone too, and greyed out with a dashed edge while
+/// it is disabled, the label inside it included.
 constexpr auto kToneRules = R"qss(
 [class~="strip"][tone="@tone@"] {
     background: @toneGround@;
@@ -523,6 +545,16 @@ constexpr auto kToneRules = R"qss(
 QLabel[class~="reachability"][tone="@tone@"],
 QLabel[class~="live-word"][tone="@tone@"] {
     color: @toneText@;
+}
+[class~="strip"][tone="@tone@"] QAbstractButton {
+    border-color: @toneBorder@;
+}
+[class~="strip"][tone="@tone@"] QAbstractButton:disabled,
+[class~="strip"][tone="@tone@"] QLabel:disabled {
+    color: @disabledText@;
+}
+[class~="strip"][tone="@tone@"] QAbstractButton:disabled {
+    border-color: @disabledText@;
 }
 )qss";
 
@@ -537,12 +569,14 @@ QString cssColour(QColor colour) {
 }
 
 QString withColours(QString rules) {
-    const std::array<std::pair<const char*, QColor>, 24> colours{{
+    const std::array<std::pair<const char*, QColor>, 26> colours{{
         {"brand", kBrand},
         {"brandDark", kBrandDark},
-        {"brandLight", kBrandLight},
+        {"brandDeep", kBrandDeep},
+        {"brandText", kBrandText},
         {"softBrand", kSoftBrand},
         {"border", kBorder},
+        {"controlBorder", kControlBorder},
         {"muted", kMutedText},
         {"body", kBodyText},
         {"card", kCardBackground},
@@ -587,7 +621,9 @@ QString registerStyleSheet() {
         rules += QString::fromUtf8(kToneRules)
                      .replace(QStringLiteral("@tone@"), QLatin1String(toneWord(tone)))
                      .replace(QStringLiteral("@toneGround@"), cssColour(toneGround(tone)))
-                     .replace(QStringLiteral("@toneText@"), cssColour(toneText(tone)));
+                     .replace(QStringLiteral("@toneText@"), cssColour(toneText(tone)))
+                     .replace(QStringLiteral("@toneBorder@"), cssColour(toneBorder(tone)))
+                     .replace(QStringLiteral("@disabledText@"), cssColour(kDisabledText));
     }
     return rules;
 }

@@ -12,7 +12,8 @@ namespace revodivi::ui::look {
 // with the helpers below, never at class names or layouts:
 //
 // `class`, one or more words separated by spaces (matched with ~=):
-//   Buttons (any QAbstractButton)
+//   Buttons (any QAbstractButton); every class greys out while disabled,
+//   the labels inside a button included, and takes at least 24 x 24.
 //     primary-button    the red call to action: at least 37 high, radius 11,
 //                       red gradient, white bold text; grey when disabled.
 //                       Give it the whole width (the layout does that for a
@@ -22,11 +23,13 @@ namespace revodivi::ui::look {
 //     icon-button       29 x 29, radius 9, flat; set a brand-tinted icon
 //                       (icons.h) and an accessible name.
 //     link-button       brand text, no frame ("Preview in demo mode").
-//     strip-action      the connection strip's button, at most 92 wide.
-//     close-button      22 x 22 flat cross (the message line).
+//     strip-action      the connection strip's button, at most 92 wide, in
+//                       the strip's tone; grey with a dashed edge while
+//                       disabled.
+//     close-button      24 x 24 flat cross (the message line).
 //     edge-tab          the edge tab: the whole window is this button.
 //     field-button      with secondary-button: as tall as a card-field.
-//     step-button       22 x 22 flat (a basket row's - and +).
+//     step-button       24 x 24 flat (a basket row's - and +).
 //     remove-button     24 x 24 flat (a basket row's bin).
 //     candidate-button  a search result: white bordered row; lay its
 //                       labels out inside it.

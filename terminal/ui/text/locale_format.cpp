@@ -1,6 +1,7 @@
 #include "terminal/ui/text/locale_format.h"
 
 #include "terminal/domain/money_format.h"
+#include "terminal/ui/text/bidi_marks.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -59,6 +60,43 @@ icu::DateFormat& dateTimeFormatter(Locale locale) {
     return *formatter;
 }
 
+bool isLatinLetter(QChar character) {
+    return character.isLetter() && character.script() == QChar::Script_Latin;
+}
+
+bool endsSymbol(QChar character) {
+    return character.isSpace() || character.isDigit() || character == kRightToLeftMark;
+}
+
+// The Arabic formatter writes a Latin currency symbol ("US$") into
+// right-to-left text, where the "$" goes over to the other side of the
+// letters ("$US"). Each Latin symbol is held left to right between marks,
+// and the amount is closed with a right-to-left mark (it opens with one
+// already), so a word, sign or dash written after it keeps its place.
+QString heldTogether(const QString& amount) {
+    QString held;
+    held.reserve(amount.size() + 4);
+    qsizetype index = 0;
+    while (index < amount.size()) {
+        if (!isLatinLetter(amount.at(index))) {
+            held += amount.at(index++);
+            continue;
+        }
+        qsizetype end = index;
+        while (end < amount.size() && !endsSymbol(amount.at(end)))
+            ++end;
+        held += kLeftToRightMark + amount.sliced(index, end - index) + kLeftToRightMark;
+        index = end;
+    }
+    if (!held.endsWith(kRightToLeftMark))
+        held += kRightToLeftMark;
+    return held;
+}
+
+QString inLocale(Locale locale, const QString& amount) {
+    return locale == Locale::Ar ? heldTogether(amount) : amount;
+}
+
 } // namespace
 
 QString formatNumber(Locale locale, std::int64_t value) {
@@ -82,13 +120,14 @@ QString formatDateTime(Locale locale, std::chrono::system_clock::time_point mome
 QString formatMoney(Locale locale, std::int64_t minor, std::string_view currency) {
     // Past 2^53 the conversion may round; the domain then refuses the amount
     // as unsafe rather than showing a neighbouring value.
-    return fromUtf8(
-        domain::formatMoney(static_cast<domain::JsonNumber>(minor), currency, localeWord(locale)));
+    return inLocale(locale, fromUtf8(domain::formatMoney(static_cast<domain::JsonNumber>(minor),
+                                                         currency, localeWord(locale))));
 }
 
 QString formatMoneyOrDash(Locale locale, domain::JsonNumber amount,
                           std::optional<std::string_view> currency) {
-    return fromUtf8(domain::formatMoneyOrDash(amount, currency, localeWord(locale)));
+    const QString shown = fromUtf8(domain::formatMoneyOrDash(amount, currency, localeWord(locale)));
+    return shown == kMoneyDash ? shown : inLocale(locale, shown);
 }
 
 QString asciiNumber(std::int64_t value) {

@@ -22,13 +22,19 @@ namespace revodivi::ui {
 /// with the same digits as formatNumber.
 [[nodiscard]] QString formatDateTime(Locale locale, std::chrono::system_clock::time_point moment);
 
+/// What formatMoneyOrDash shows in place of an amount it cannot show.
+inline const QString kMoneyDash = QStringLiteral("\u2014");
+
 /// An amount in minor units through the domain's money formatter for the
 /// locale word. Throws as domain::formatMoney (unsupported currency, or an
-/// amount beyond the safe integers).
+/// amount beyond the safe integers). In Arabic the amount is one piece in
+/// any sentence: a Latin currency symbol ("US$") keeps its order and the
+/// amount ends with a right-to-left mark; English is the formatter's text.
 [[nodiscard]] QString formatMoney(Locale locale, std::int64_t minor, std::string_view currency);
 
 /// As domain::formatMoneyOrDash: "—" for a missing or unsupported currency or
 /// an amount that is not a safe integer, so it takes the amount as it arrived.
+/// An amount is held together in Arabic as formatMoney does.
 [[nodiscard]] QString formatMoneyOrDash(Locale locale, domain::JsonNumber amount,
                                         std::optional<std::string_view> currency);
 

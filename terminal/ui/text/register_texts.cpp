@@ -44,4 +44,21 @@ QString text(Locale locale, domain::OfferText key) {
     return QString::fromUtf8(found.data(), static_cast<qsizetype>(found.size()));
 }
 
+bool isFailure(TextKey key) {
+    return registerTextTable()[static_cast<std::size_t>(key)].failure;
+}
+
+bool isFailure(domain::OfferText key) {
+    return domain::offerTextTable()[static_cast<std::size_t>(key)].failure;
+}
+
+bool isFailureText(Locale locale, const QString& shown) {
+    const bool registerFailure = std::ranges::any_of(registerTextTable(), [&](const auto& row) {
+        return row.failure && text(locale, row.key) == shown;
+    });
+    return registerFailure || std::ranges::any_of(domain::offerTextTable(), [&](const auto& entry) {
+               return entry.failure && text(locale, entry.id) == shown;
+           });
+}
+
 } // namespace revodivi::ui

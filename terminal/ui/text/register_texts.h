@@ -18,6 +18,18 @@ namespace revodivi::ui {
 /// The offer table's text of the key in the locale.
 [[nodiscard]] QString text(Locale locale, domain::OfferText key);
 
+/// Whether the register text tells of a failure or a refusal.
+[[nodiscard]] bool isFailure(TextKey key);
+
+/// Whether the offer text tells of a failure or a refusal.
+[[nodiscard]] bool isFailure(domain::OfferText key);
+
+/// Whether `shown` is, in the locale, the text of a failure or a refusal of
+/// either table: a message the register draws in its error style. Each row
+/// of the tables says whether it is one, so a new failure text cannot be
+/// left out of a list.
+[[nodiscard]] bool isFailureText(Locale locale, const QString& shown);
+
 /// The text with each placeholder (written in braces, "{amount}") replaced by its already
 /// formatted value. One pass from left to right: a value is never searched
 /// again, so a value that happens to contain a placeholder stays as it is.

@@ -43,8 +43,8 @@ BasketRow::BasketRow(RegisterController& controller, std::string productId, QWid
     row->setContentsMargins(0, 7, 0, 7);
     row->setSpacing(8);
 
-    auto* names = new QVBoxLayout();
-    names->setSpacing(1);
+    m_names = new QVBoxLayout();
+    auto* names = m_names;
     m_name = new ElidedLabel(this);
     m_name->setObjectName(QStringLiteral("lineName"));
     look::setStyleClass(m_name, "row-name");
@@ -114,6 +114,8 @@ void BasketRow::setLine(const domain::BasketLine& line, Locale locale) {
 }
 
 void BasketRow::retitle(Locale locale) {
+    layout()->setContentsMargins(0, verticalRoom(locale, 7, 3), 0, verticalRoom(locale, 7, 3));
+    m_names->setSpacing(verticalRoom(locale, 1, 0));
     m_quantityControl->setAccessibleName(text(locale, TextKey::quantity));
     setButtonTitle(m_decrease, text(locale, TextKey::decrease));
     setButtonTitle(m_increase, text(locale, TextKey::increase));

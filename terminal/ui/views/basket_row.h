@@ -11,6 +11,7 @@
 class QGroupBox;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace revodivi::ui {
 
@@ -39,6 +40,7 @@ private:
     std::optional<domain::BasketLine> m_line;
     std::optional<Locale> m_locale;
     std::int64_t m_quantity = 0;
+    QVBoxLayout* m_names = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_unit = nullptr;
     QGroupBox* m_quantityControl = nullptr;

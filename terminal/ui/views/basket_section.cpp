@@ -71,8 +71,7 @@ QWidget* BasketSection::buildEmptyState() {
     m_empty->setObjectName(QStringLiteral("basketEmpty"));
     look::setStyleClass(m_empty, "empty-state");
     auto* column = new QVBoxLayout(m_empty);
-    column->setContentsMargins(12, 14, 12, 14);
-    column->setSpacing(4);
+    m_emptyColumn = column;
     QLabel* icon = look::plainLabel(m_empty, "emptyIcon");
     icon->setPixmap(look::iconPixmap(look::IconName::ScanBarcode, look::kMutedText, kEmptyIconSize,
                                      devicePixelRatioF()));
@@ -94,6 +93,9 @@ void BasketSection::redraw(RegisterFields fields) {
     const Locale locale = state.locale;
     if (fields & RegisterField::locale) {
         m_title->setTitle(locale, text(locale, TextKey::items));
+        const int room = verticalRoom(locale, 14, 8);
+        m_emptyColumn->setContentsMargins(12, room, 12, room);
+        m_emptyColumn->setSpacing(verticalRoom(locale, 4, 1));
         setLabelText(m_emptyTitle, text(locale, TextKey::emptyTitle));
         setLabelText(m_emptyBody, text(locale, TextKey::emptyBody));
     }

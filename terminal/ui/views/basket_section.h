@@ -43,6 +43,7 @@ private:
     QLabel* m_count = nullptr;
     ManualItemForm* m_form = nullptr;
     QWidget* m_empty = nullptr;
+    QVBoxLayout* m_emptyColumn = nullptr;
     QLabel* m_emptyTitle = nullptr;
     QLabel* m_emptyBody = nullptr;
     QWidget* m_rowsBox = nullptr;

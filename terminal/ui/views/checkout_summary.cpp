@@ -7,6 +7,7 @@
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/sale_view_support.h"
 #include "terminal/ui/views/view_support.h"
@@ -94,7 +95,7 @@ void CheckoutSummary::redraw(RegisterFields fields) {
 
     const bool discounted = figures.discountAboveZero();
     const QString earns = text(locale, discounted ? TextKey::noRedemptionEarnings : TextKey::earns);
-    const QString award = u'+' + asciiNumber(figures.award) + u' ' + text(locale, TextKey::points);
+    const QString award = pointsAward(locale, figures.award);
     setLabelTextIfChanged(m_pointsLabel, earns);
     setLabelTextIfChanged(m_pointsValue, award);
     m_pointsRow->setAccessibleName(earns + u' ' + award);

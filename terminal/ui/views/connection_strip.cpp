@@ -8,10 +8,10 @@
 #include "terminal/ui/views/view_support.h"
 #include "terminal/ui/views/wrapping_button.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace revodivi::ui {
 
@@ -32,35 +32,43 @@ ConnectionStrip::ConnectionStrip(RegisterController& controller, QWidget* parent
     look::setStyleClass(this, "strip");
     setMinimumHeight(43);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 6, 8, 6);
-    layout->setSpacing(9);
+    // The title shares its line with the button; the subtitle, the longest
+    // text (status, register and version), runs on under the button, so
+    // the usual texts fit whole at the default width.
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(7);
+    layout->setVerticalSpacing(0);
 
     m_indicator = new QStackedWidget(this);
-    m_indicator->setFixedSize(16, 16);
+    m_indicator->setFixedSize(14, 14);
+    // The dot is smaller than the spinner it stands in for; it is centred
+    // in the same square, level with the title.
+    auto* dotSquare = new QWidget();
+    auto* centred = new QHBoxLayout(dotSquare);
+    centred->setContentsMargins(0, 0, 0, 0);
     m_dot = new look::Dot();
+    centred->addWidget(m_dot, 0, Qt::AlignCenter);
     m_spinner = new look::Spinner(nullptr, 14);
-    m_indicator->addWidget(m_dot);
+    m_indicator->addWidget(dotSquare);
     m_indicator->addWidget(m_spinner);
-    layout->addWidget(m_indicator, 0, Qt::AlignVCenter);
+    layout->addWidget(m_indicator, 0, 0, Qt::AlignVCenter);
 
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(0);
     m_title = new ElidedLabel(this);
     m_title->setObjectName(QStringLiteral("stripTitle"));
     look::setStyleClass(m_title, "strip-title");
     m_subtitle = new ElidedLabel(this);
     m_subtitle->setObjectName(QStringLiteral("stripSubtitle"));
     look::setStyleClass(m_subtitle, "strip-subtitle");
-    texts->addWidget(m_title);
-    texts->addWidget(m_subtitle);
-    layout->addLayout(texts, 1);
+    layout->addWidget(m_title, 0, 1, Qt::AlignVCenter);
+    layout->addWidget(m_subtitle, 1, 1, 1, 2);
+    layout->setColumnStretch(1, 1);
 
     m_action = new WrappingButton(this);
     m_action->setObjectName(QStringLiteral("stripAction"));
     look::setStyleClass(m_action, "strip-action");
     m_action->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(m_action, 0, Qt::AlignVCenter);
+    layout->addWidget(m_action, 0, 2, Qt::AlignVCenter);
     connect(m_action, &QPushButton::clicked, this,
             [this] { QCoro::Task<> unpaired = m_controller.unpairRevodivi(); });
 
@@ -76,9 +84,7 @@ void ConnectionStrip::redraw(RegisterFields fields) {
 
     look::setStyleTone(this, lookTone(tone));
     m_dot->setColor(liveDotColor(tone));
-    m_indicator->setCurrentWidget(status == ConnectionStatus::Checking
-                                      ? static_cast<QWidget*>(m_spinner)
-                                      : static_cast<QWidget*>(m_dot));
+    m_indicator->setCurrentIndex(status == ConnectionStatus::Checking ? 1 : 0);
     setLabelText(m_title, texts.title);
     setLabelText(m_subtitle, texts.subtitle);
     m_action->setLabel(texts.action);

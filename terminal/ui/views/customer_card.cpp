@@ -40,8 +40,6 @@ CustomerCard::CustomerCard(RegisterController& controller, QWidget* parent)
     setObjectName(QStringLiteral("customerCard"));
     look::setStyleClass(this, "section-card");
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 12);
-    column->setSpacing(8);
 
     auto* titleRow = new QHBoxLayout();
     m_title = new SectionTitle(this);
@@ -161,6 +159,9 @@ void CustomerCard::redraw(RegisterFields fields) {
     const auto& customer = state.customer;
 
     if (fields & RegisterField::locale) {
+        layout()->setContentsMargins(12, verticalRoom(locale, 10, 6), 12,
+                                     verticalRoom(locale, 12, 9));
+        layout()->setSpacing(verticalRoom(locale, 8, 5));
         m_title->setTitle(locale, text(locale, TextKey::customer));
         m_reference->setAlignment(Qt::AlignVCenter |
                                   (locale == Locale::Ar ? Qt::AlignRight | Qt::AlignAbsolute

@@ -53,9 +53,9 @@ int ElidedLabel::limitHeight() const {
 }
 
 int ElidedLabel::linePitch() const {
-    // The Arabic face's spacing is about twice its size, room for marks
-    // stacked above and below that short labels do not carry; wrapped lines
-    // sit closer so that two fit where the bar has room.
+    // A face whose line box makes room for marks stacked above and below
+    // (a system font standing in for a bundled one) would push two lines
+    // out of the bar; wrapped lines never sit further apart than this.
     const QFontInfo shown(font());
     const auto close = static_cast<int>(std::ceil(shown.pixelSize() * kClosePitch));
     return std::min(fontMetrics().lineSpacing(), close);

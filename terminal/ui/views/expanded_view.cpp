@@ -5,6 +5,7 @@
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/scroll_region.h"
 #include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/views/connection_strip.h"
 #include "terminal/ui/views/header_bar.h"
 #include "terminal/ui/views/message_line.h"
@@ -182,9 +183,7 @@ void ExpandedView::redraw(RegisterFields fields) {
         setLabelText(m_pausedText, text(locale, TextKey::merchantPaused));
     }
     if (fields & (RegisterFields(RegisterField::locale) | RegisterField::savedSales)) {
-        // The count is written in ASCII digits in both languages.
-        setButtonText(m_recovery, text(locale, TextKey::recovery) + QStringLiteral(" (") +
-                                      QString::number(state.queueCount) + u')');
+        setButtonText(m_recovery, recoveryButtonText(locale, state.queueCount));
         balanceActions();
     }
     m_offer->setEnabled(!offerOpen && paired && state.online && state.currency.has_value() &&

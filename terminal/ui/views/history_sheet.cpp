@@ -1,6 +1,7 @@
 #include "terminal/ui/views/history_sheet.h"
 
 #include "core/detached_task.h"
+#include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/controller/sale_figures.h"
 #include "terminal/ui/look/button_shadow.h"
@@ -10,6 +11,7 @@
 #include "terminal/ui/look/scroll_region.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/offer_view_support.h"
 #include "terminal/ui/views/sale_view_support.h"
@@ -33,7 +35,6 @@ namespace revodivi::ui {
 namespace {
 
 constexpr int kParagraphWidth = 270;
-constexpr int kMaxReasonLength = 240;
 constexpr int kIdShown = 8;
 constexpr double kMaxShare = 0.9;
 constexpr int kScrollMs = 250;
@@ -55,8 +56,8 @@ QString shortId(const std::string& id) {
     return QString::fromStdString(id.substr(0, kIdShown));
 }
 
-QString points(domain::JsonNumber value) {
-    return asciiNumber(domain::toSafeInteger(value).value_or(0));
+std::int64_t points(domain::JsonNumber value) {
+    return domain::toSafeInteger(value).value_or(0);
 }
 
 std::string member(const state::Json& sale, const char* name) {
@@ -139,7 +140,7 @@ HistorySheet::HistorySheet(RegisterController& controller, QWidget* parent)
     m_reason = new QLineEdit(m_reversal);
     m_reason->setObjectName(QStringLiteral("reversalReason"));
     look::setStyleClass(m_reason, "card-field");
-    m_reason->setMaxLength(kMaxReasonLength);
+    m_reason->setMaxLength(static_cast<int>(kMaxReversalReasonInput));
     m_reasonLabel->setBuddy(m_reason);
     box->addWidget(m_reason);
     m_confirm = button(m_reversal, "confirmReversal", "primary-button");
@@ -287,13 +288,10 @@ QWidget* HistorySheet::historyRow(int index) {
     auto* total = look::plainLabel(row, "historyTotal", "value");
     setLabelText(total, formatMoneyOrDash(locale, sale.total_minor, currencyOf(sale.currency)));
     auto* when = look::plainLabel(row, "historyWhen", "muted small");
-    setLabelText(when,
-                 isoLocalTime(locale, sale.created_at) + QStringLiteral(" · ") + shortId(sale.id));
+    setLabelText(when, idLastLine(locale, isoLocalTime(locale, sale.created_at), shortId(sale.id)));
     auto* earned = look::plainLabel(row, "historyPoints", "small");
-    // The points stay in ASCII digits; the minus is the typographic one.
-    setLabelText(earned, u'+' + points(sale.awarded_points) + QStringLiteral(" / \u2212") +
-                             points(sale.redeemed_points.value_or(0)) + u' ' +
-                             text(locale, TextKey::points));
+    setLabelText(earned, historyPoints(locale, points(sale.awarded_points),
+                                       points(sale.redeemed_points.value_or(0))));
     for (QLabel* fact : {total, when, earned})
         facts->addWidget(fact);
     line->addLayout(facts, 1);
@@ -329,8 +327,9 @@ QWidget* HistorySheet::recoveryRow(int index) {
     column->addWidget(total);
     auto* status = look::plainLabel(row, "recoveryStatus", "muted small");
     const bool review = member(sale, "status") == "needs_review";
-    setLabelText(status, shortId(member(sale, "id")) + QStringLiteral(" · ") +
-                             text(locale, review ? TextKey::needsReview : TextKey::pending));
+    setLabelText(status,
+                 idFirstLine(locale, shortId(member(sale, "id")),
+                             text(locale, review ? TextKey::needsReview : TextKey::pending)));
     column->addWidget(status);
     if (amount(sale, "discountMinor") != 0) {
         auto* reason = look::plainLabel(row, "recoveryReason", "alert-line", look::Wrap::Words);

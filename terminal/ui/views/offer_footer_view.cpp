@@ -6,6 +6,7 @@
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/offer_view_support.h"
 #include "terminal/ui/views/sale_view_support.h"
@@ -161,7 +162,7 @@ void OfferFooterView::redrawFigures(Locale locale) {
     QString saving = kDash;
     if (preview != nullptr) {
         const QString amount = money(locale, preview->discount_minor, currency);
-        saving = amount == kDash ? kDash : QStringLiteral("\u2212") + amount;
+        saving = offerSaving(locale, amount);
     }
     setLabelTextIfChanged(m_saving, saving);
     // A dash is no saving: it is not drawn in the saving's green.

@@ -4,6 +4,8 @@
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/bidi_marks.h"
+#include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/offer_view_support.h"
 #include "terminal/ui/views/points_sheet.h"
@@ -112,8 +114,11 @@ void OfferInformationView::showOffer(const domain::OfferDetails& details, Locale
     const QString name = QString::fromStdString(customer.name);
     const QString phone = QString::fromStdString(customer.masked_phone);
     setLabelText(m_customerCaption, text(locale, OfferText::customer) + u':');
-    look::setPlainText(m_customer, kFirstStrongIsolate + name + kPopIsolate + u' ' +
-                                       kLeftToRightIsolate + phone + kPopIsolate);
+    // Opened in the locale's direction, so that in Arabic the name comes
+    // first, beside the caption.
+    look::setPlainText(m_customer,
+                       localeLine(locale, kFirstStrongIsolate + name + kPopIsolate + u' ' +
+                                              kLeftToRightIsolate + phone + kPopIsolate));
     m_customer->setAccessibleName(text(locale, OfferText::customer) + QStringLiteral(": ") + name +
                                   u' ' + phone);
 
@@ -126,7 +131,8 @@ void OfferInformationView::showOffer(const domain::OfferDetails& details, Locale
     else if (terms.kind == "bogo")
         benefit = text(locale, OfferText::bogo);
     if (isSet(terms.percentage_bps))
-        benefit += QStringLiteral(" · ") + plainNumber(*terms.percentage_bps / 100.0) + u'%';
+        benefit +=
+            QStringLiteral(" · ") + percentText(locale, plainNumber(*terms.percentage_bps / 100.0));
     else if (isSet(terms.amount_minor))
         benefit += QStringLiteral(" · ") + money(terms.amount_minor);
     setOptionalText(m_benefit, benefit);

@@ -5,6 +5,7 @@
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/sale_view_support.h"
 #include "terminal/ui/views/view_support.h"
@@ -134,7 +135,7 @@ void PointsSheet::redraw(RegisterFields fields) {
     }
     // Only worth working out while it can be seen.
     if (state.pointsSheetOpen)
-        setLabelTextIfChanged(m_badge, u'+' + asciiNumber(m_controller.figures().award));
+        setLabelTextIfChanged(m_badge, pointsBadge(locale, m_controller.figures().award));
 }
 
 } // namespace revodivi::ui

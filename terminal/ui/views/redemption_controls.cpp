@@ -1,8 +1,10 @@
 #include "terminal/ui/views/redemption_controls.h"
 
+#include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/sale_view_support.h"
 #include "terminal/ui/views/view_support.h"
@@ -37,6 +39,7 @@ RedemptionControls::RedemptionControls(RegisterController& controller, QWidget* 
 
     m_discountLabel = look::plainLabel(this, "discountLabel", "caption");
     m_discount = new QLineEdit(this);
+    m_discount->setMaxLength(static_cast<int>(kMaxAmountInput));
     m_discount->setObjectName(QStringLiteral("discount"));
     look::setStyleClass(m_discount, "card-field");
     m_discount->setPlaceholderText(QStringLiteral("0"));
@@ -95,12 +98,10 @@ void RedemptionControls::redraw(RegisterFields fields) {
         m_reserved->setEnabled(m_controller.canUseReserved());
     }
 
-    const QString range = fill(
-        text(locale, TextKey::redemptionRange),
-        {{u"{min}",
-          formatMoneyOrDash(locale, static_cast<double>(figures.quote.minMinor), storeCurrency)},
-         {u"{max}",
-          formatMoneyOrDash(locale, static_cast<double>(figures.quote.maxMinor), storeCurrency)}});
+    const QString range = redemptionRange(
+        locale,
+        formatMoneyOrDash(locale, static_cast<double>(figures.quote.minMinor), storeCurrency),
+        formatMoneyOrDash(locale, static_cast<double>(figures.quote.maxMinor), storeCurrency));
     setLabelTextIfChanged(m_range, range);
     m_discount->setAccessibleDescription(range);
 
@@ -118,9 +119,8 @@ void RedemptionControls::redraw(RegisterFields fields) {
     if (deducts) {
         setLabelTextIfChanged(
             m_deduction,
-            fill(text(locale, TextKey::redemptionDeduction),
-                 {{u"{points}", formatNumber(locale, figures.quote.points)},
-                  {u"{amount}", formatMoneyOrDash(locale, figures.discount, storeCurrency)}}));
+            redemptionSummary(locale, formatNumber(locale, figures.quote.points),
+                              formatMoneyOrDash(locale, figures.discount, storeCurrency)));
     }
 
     m_offline->setVisible(!state.online);

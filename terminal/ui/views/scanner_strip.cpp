@@ -6,6 +6,7 @@
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/view_support.h"
 #include "terminal/ui/views/wrapping_button.h"
@@ -106,8 +107,7 @@ void ScannerStrip::redraw(RegisterFields fields) {
     m_spinner->setVisible(state.scannerRequestBusy);
     m_pending->setVisible(state.queueCount > 0);
     if (state.queueCount > 0) {
-        setLabelText(m_pending,
-                     asciiNumber(state.queueCount) + u' ' + text(locale, TextKey::pending));
+        setLabelText(m_pending, pendingCount(locale, state.queueCount));
     }
     show();
     if (m_text->text() != m_announced) {

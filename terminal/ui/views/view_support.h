@@ -19,6 +19,14 @@ namespace revodivi::ui {
 /// The compact bar's and the edge tab's dot colour for a connection tone.
 [[nodiscard]] QColor liveDotColor(Tone tone);
 
+/// Vertical room around text in the locale. The Arabic face's line is taller
+/// than the Latin one, to hold the marks stacked above and below its letters
+/// (look::kArabicAscent), so boxes of Arabic text keep less padding and the
+/// register shows as much in either language.
+[[nodiscard]] constexpr int verticalRoom(Locale locale, int latin, int arabic) {
+    return locale == Locale::Ar ? arabic : latin;
+}
+
 /// Sets a button's visible text and its accessible name together, so a
 /// screen reader hears what the cashier reads.
 void setButtonText(QAbstractButton* button, const QString& text);

@@ -646,6 +646,8 @@ TEST(RegisterDerived, ErrorStyleFollowsTheCurrentLocalesTexts) {
     // The English text stays on screen; it is not an Arabic error text.
     EXPECT_FALSE(harness.controller->messageIsError());
     harness.controller->setMessage(TextKey::pairError);
+    EXPECT_TRUE(harness.controller->messageIsError());
+    harness.controller->setMessage(TextKey::chooseCustomer);
     EXPECT_FALSE(harness.controller->messageIsError());
 }
 

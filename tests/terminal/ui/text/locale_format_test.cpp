@@ -111,6 +111,17 @@ TEST(FormatMoney, GoesThroughTheDomainFormatterForTheLocaleWord) {
     EXPECT_NE(arabic, formatMoney(Locale::En, 123456, "USD"));
 }
 
+TEST(FormatMoney, ArabicHoldsALatinSymbolTogetherAndClosesTheAmount) {
+    // The formatter's own text, with "US$" between left-to-right marks and a
+    // right-to-left mark at the end, added once.
+    EXPECT_EQ(formatMoney(Locale::Ar, 123456, "USD"),
+              QStringLiteral("\u200F١٬٢٣٤٫٥٦\u00A0\u200EUS$\u200E\u200F"));
+    EXPECT_EQ(formatMoney(Locale::Ar, 1250, "JOD"), QStringLiteral("\u200F١٫٢٥٠\u00A0د.أ.\u200F"));
+    EXPECT_EQ(formatMoney(Locale::En, 1250, "JOD"), formatMoney(Locale::En, 1250, "JOD").trimmed());
+    EXPECT_FALSE(formatMoney(Locale::En, 123456, "USD").contains(QChar(0x200E)));
+    EXPECT_EQ(formatMoneyOrDash(Locale::Ar, 250, std::nullopt), kMoneyDash);
+}
+
 TEST(FormatMoney, RefusesWhatTheDomainRefuses) {
     EXPECT_THROW((void)formatMoney(Locale::En, 100, "XXX"), domain::DomainError);
     // Beyond 2^53-1 the amount cannot be shown exactly, so it is not shown.

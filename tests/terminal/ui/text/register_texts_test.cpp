@@ -1,3 +1,4 @@
+#include "terminal/domain/offer_text.h"
 #include "terminal/ui/text/register_texts.h"
 #include "tests/support/qstring_print.h"
 
@@ -353,6 +354,144 @@ TEST(FillPlaceholders, LeavesUnknownPlaceholdersAndStrayBraces) {
     EXPECT_EQ(fill("{min} {other} {", {{u"{min}", "1"}}), "1 {other} {");
     EXPECT_EQ(fill("no placeholders", {{u"{min}", "1"}}), "no placeholders");
     EXPECT_EQ(fill("", {{u"{min}", "1"}}), "");
+}
+
+// ---------------------------------------------------------------------------
+// Failures and refusals: the register draws them in its error style.
+
+struct MessageCase {
+    const char* name;
+    QString (*shown)(Locale);
+    bool failure;
+};
+
+template <TextKey key> QString registerText(Locale locale) {
+    return text(locale, key);
+}
+
+template <domain::OfferText key> QString offerText(Locale locale) {
+    return text(locale, key);
+}
+
+class FailureTexts : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(FailureTexts, AreKnownAsFailuresInBothLanguages) {
+    const MessageCase& c = GetParam();
+    for (const Locale locale : kLocales) {
+        SCOPED_TRACE(localeName(locale));
+        EXPECT_EQ(isFailureText(locale, c.shown(locale)), c.failure);
+    }
+    // A message keeps its style only in its own language: after a switch it
+    // is no longer one of the current texts.
+    EXPECT_FALSE(isFailureText(Locale::Ar, c.shown(Locale::En)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FailureTexts,
+    testing::Values(
+        // The three that were drawn as successes, with a tick.
+        MessageCase{"connectionError", registerText<TextKey::connectionError>, true},
+        MessageCase{"customerNotFound", registerText<TextKey::customerNotFound>, true},
+        MessageCase{"unknownProduct", registerText<TextKey::unknownProduct>, true},
+        MessageCase{"lookupFailed", registerText<TextKey::lookupFailed>, true},
+        MessageCase{"pairError", registerText<TextKey::pairError>, true},
+        MessageCase{"switchBlocked", registerText<TextKey::switchBlocked>, true},
+        MessageCase{"customerRequired", registerText<TextKey::customerRequired>, true},
+        MessageCase{"currencyUnavailable", registerText<TextKey::currencyUnavailable>, true},
+        MessageCase{"historyFailed", registerText<TextKey::historyFailed>, true},
+        MessageCase{"reversalFailed", registerText<TextKey::reversalFailed>, true},
+        MessageCase{"needsReview", registerText<TextKey::needsReview>, true},
+        MessageCase{"discountUnconfirmed", registerText<TextKey::discountUnconfirmed>, true},
+        MessageCase{"storageFailed", registerText<TextKey::storageFailed>, true},
+        MessageCase{"offerError", offerText<domain::OfferText::error>, true},
+        MessageCase{"offerLocked", offerText<domain::OfferText::locked>, true},
+        MessageCase{"offerUnresolved", offerText<domain::OfferText::unresolved>, true},
+        MessageCase{"offerReversed", offerText<domain::OfferText::reversed>, true},
+        MessageCase{"saleQueued", registerText<TextKey::saleQueued>, false},
+        MessageCase{"redemptionComplete", registerText<TextKey::redemptionComplete>, false},
+        MessageCase{"chooseCustomer", registerText<TextKey::chooseCustomer>, false},
+        MessageCase{"recovered", registerText<TextKey::recovered>, false},
+        MessageCase{"demoSale", registerText<TextKey::demoSale>, false},
+        MessageCase{"scannerFollowUp", registerText<TextKey::scannerPermissionFollowUp>, false},
+        MessageCase{"offerSuccess", offerText<domain::OfferText::success>, false}),
+    [](const testing::TestParamInfo<MessageCase>& c) { return std::string(c.param.name); });
+
+TEST(FailureTexts, TextsFromElsewhereAreNotFailures) {
+    EXPECT_FALSE(isFailureText(Locale::En, "3 points awarded to Rania."));
+    EXPECT_FALSE(isFailureText(Locale::En, ""));
+}
+
+// ---------------------------------------------------------------------------
+// The Arabic a cashier reads.
+
+/// Every Arabic text of both tables, named for failure messages.
+std::vector<std::pair<std::string, QString>> arabicTexts() {
+    std::vector<std::pair<std::string, QString>> texts;
+    for (const TextKey key : allTextKeys())
+        texts.emplace_back(std::string(keyName(key)), text(Locale::Ar, key));
+    for (const domain::OfferTextEntry& entry : domain::offerTextTable())
+        texts.emplace_back("offer " + std::string(entry.key), text(Locale::Ar, entry.id));
+    return texts;
+}
+
+TEST(ArabicTexts, AnUnconfirmedDiscountOpensWithTheWarning) {
+    const QString warning = text(Locale::Ar, TextKey::discountUnconfirmed);
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("تنبيه:"))) << warning.toStdString();
+    // No failure may hold the words a success opens with ("confirmed"),
+    // which a glance reads even inside "not confirmed".
+    const QString confirmed = text(Locale::Ar, TextKey::redemptionComplete).section(u' ', 0, 1);
+    ASSERT_EQ(confirmed, QStringLiteral("تم تأكيد"));
+    for (const auto& [name, arabic] : arabicTexts()) {
+        const bool failure = isFailureText(Locale::Ar, arabic);
+        if (failure) {
+            EXPECT_FALSE(arabic.contains(confirmed)) << name;
+            EXPECT_FALSE(arabic.contains(QStringLiteral("تم التأكيد"))) << name;
+        }
+    }
+}
+
+struct WordRule {
+    const char* avoided;
+    const char* instead;
+};
+
+TEST(ArabicTexts, OneWordForOneThing) {
+    // The rows given word for word keep their own words.
+    const std::set<std::string> given{"pairedOffline"};
+    const std::vector<WordRule> rules{
+        {"الصندوق", "الطرفية"},
+        {"جهاز", "الطرفية"},
+        {"المنتج", "الصنف"},
+        {"منتج", "صنف"},
+        {"التوفير", "الخصم"},
+        {"قائمة الاستعادة", "المبيعات غير المؤكدة"},
+        {"صحيح", "صالح"},
+        {"لا تكسب", "لا تمنح"},
+        {"المحفظة", "رصيد العميل"},
+        {"رمز الدولة", "مفتاح الدولة"},
+        {"\u064B\u0627", "\u0627\u064B"}, // one spelling of the accusative ending
+    };
+    for (const auto& [name, arabic] : arabicTexts()) {
+        if (given.contains(name))
+            continue;
+        for (const WordRule& rule : rules) {
+            EXPECT_FALSE(arabic.contains(QString::fromUtf8(rule.avoided)))
+                << name << ": " << rule.avoided << " where the texts say " << rule.instead;
+        }
+    }
+}
+
+TEST(ArabicTexts, AReversalIsAReversalAndACancellationACancellation) {
+    for (const QString& reversal :
+         {text(Locale::Ar, TextKey::reversed), text(Locale::Ar, TextKey::reverseSale),
+          text(Locale::Ar, TextKey::confirmReversal), text(Locale::Ar, TextKey::reversalFailed),
+          text(Locale::Ar, domain::OfferText::reversed)}) {
+        EXPECT_TRUE(reversal.contains(QStringLiteral("عكس")) ||
+                    reversal.contains(QStringLiteral("عُكس")))
+            << reversal.toStdString();
+        EXPECT_FALSE(reversal.contains(QStringLiteral("لغ"))) << reversal.toStdString();
+    }
+    EXPECT_TRUE(text(Locale::Ar, TextKey::unsentCancelled).contains(QStringLiteral("إلغاء")));
 }
 
 } // namespace

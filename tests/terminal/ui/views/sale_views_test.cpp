@@ -1,5 +1,6 @@
 #include "terminal/ui/look/sheet_overlay.h"
 #include "terminal/ui/look/spinner.h"
+#include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/register_texts.h"
 #include "terminal/ui/views/basket_row.h"
 #include "terminal/ui/views/basket_section.h"
@@ -188,7 +189,7 @@ TEST(SaleViewsAccessibility, ControlsAreNamedByWhatTheyShowInBothLanguages) {
         EXPECT_EQ(harness.find<QPushButton>("pointsSheetClose")->accessibleName(),
                   t(TextKey::close));
         EXPECT_EQ(harness.find<QPushButton>("pointsRow")->accessibleName(),
-                  t(TextKey::earns) + QStringLiteral(" +15 ") + t(TextKey::points));
+                  t(TextKey::earns) + u' ' + pointsAward(locale, 15));
     }
 }
 
@@ -641,7 +642,8 @@ TEST(ScannerStripPill, CountsTheSalesWaitingToSyncInAsciiDigits) {
         settle();
         ASSERT_EQ(harness.controller().state().queueCount, 1);
         EXPECT_TRUE(pill->isVisible());
-        EXPECT_EQ(pill->text(), QStringLiteral("1 ") + text(locale, TextKey::pending));
+        EXPECT_EQ(pill->text(), pendingCount(locale, 1));
+        EXPECT_TRUE(pill->text().contains(u'1'));
     }
 }
 
