@@ -59,6 +59,18 @@ struct OfferDesk {
         settle();
     }
 
+    /// The backend had recorded the one confirmation sent: the retry reads
+    /// that, confirms nothing more and settles the attempt.
+    void retryFindingItRecorded() {
+        harness.offers.answers[OfferProcedure::GetResult] = {
+            state::OfferResult{state::Json{{"status", "confirmed"}}}};
+        confirm();
+        EXPECT_EQ(calls(OfferProcedure::Confirm), 1);
+        EXPECT_TRUE(savedAttempts().empty());
+        EXPECT_EQ(harness.state().message, englishOffer(OfferText::success));
+        EXPECT_FALSE(harness.state().actionLock);
+    }
+
     [[nodiscard]] OfferCheckoutPanel* panel() const { return harness.controller->offerPanel(); }
     [[nodiscard]] const OfferPanelState& offer() const { return panel()->state(); }
     [[nodiscard]] int calls(OfferProcedure procedure) const {
@@ -200,14 +212,7 @@ TEST(OfferPanel, ALostAnswerStaysUnresolvedAndItsRetryReadsTheRecordedResult) {
     desk.panel()->remove(); // cannot walk away from it
     EXPECT_NE(desk.panel(), nullptr);
 
-    // The backend had recorded it: the retry reads that and confirms nothing.
-    desk.harness.offers.answers[OfferProcedure::GetResult] = {
-        state::OfferResult{state::Json{{"status", "confirmed"}}}};
-    desk.confirm();
-    EXPECT_EQ(desk.calls(OfferProcedure::Confirm), 1);
-    EXPECT_TRUE(desk.savedAttempts().empty());
-    EXPECT_EQ(desk.harness.state().message, englishOffer(OfferText::success));
-    EXPECT_FALSE(desk.harness.state().actionLock);
+    desk.retryFindingItRecorded();
 }
 
 TEST(OfferPanel, AnAttemptThatCannotBeSavedSendsNothing) {
@@ -326,13 +331,7 @@ TEST(OfferPanel, AConfirmationWhoseRemovalFailedIsSettledByTheRetry) {
     EXPECT_TRUE(desk.harness.state().actionLock);
 
     desk.harness.host.failWhen = nullptr;
-    desk.harness.offers.answers[OfferProcedure::GetResult] = {
-        state::OfferResult{state::Json{{"status", "confirmed"}}}};
-    desk.confirm();
-    EXPECT_EQ(desk.calls(OfferProcedure::Confirm), 1);
-    EXPECT_TRUE(desk.savedAttempts().empty());
-    EXPECT_EQ(desk.harness.state().message, englishOffer(OfferText::success));
-    EXPECT_FALSE(desk.harness.state().actionLock);
+    desk.retryFindingItRecorded();
 }
 
 struct CancelCase {
