@@ -5,6 +5,12 @@ target_compile_options(revodivi_warnings INTERFACE
   -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
   # Designated initializers leave members at their defaults on purpose.
   -Wno-missing-field-initializers)
+if(REVODIVI_SANITIZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC's flow analysis sees the sanitizers' checks and reports uninitialised
+  # reads inside the standard library that are not there (std::regex,
+  # std::function); the sanitizers themselves catch the real ones.
+  target_compile_options(revodivi_warnings INTERFACE -Wno-maybe-uninitialized)
+endif()
 if(REVODIVI_WARNINGS_AS_ERRORS)
   target_compile_options(revodivi_warnings INTERFACE -Werror)
 endif()
@@ -12,6 +18,18 @@ endif()
 if(REVODIVI_SANITIZERS)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The libFuzzer build instruments the whole tree for coverage and the
+# sanitizers; only the fuzz executables link libFuzzer's own main.
+if(REVODIVI_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  # libstdc++ 12 offers <expected> only where __cpp_concepts is at least
+  # 202002, and clang 16 still reports 201907 although it implements what
+  # <expected> needs (conditionally trivial special members, P0848).
+  add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined)
 endif()
 
 if(REVODIVI_HARDENING)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 debian_packages=(
-  build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git clang clang-16 clang-format libclang-rt-14-dev libclang-rt-16-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-websockets-dev qt6-httpserver-dev
   qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev
   libsodium-dev libicu-dev nlohmann-json3-dev libboost-dev libarchive-dev libpq-dev

@@ -48,6 +48,10 @@ std::string_view trimmed(std::string_view text) {
 
 /// Base64 that must decode to exactly `size` bytes.
 bool decodeExact(std::string_view base64, std::uint8_t* out, std::size_t size) {
+    // A blank line holds none of the bytes, and the decoder must not be given
+    // the null buffer an empty vector has.
+    if (base64.empty())
+        return false;
     std::vector<unsigned char> buffer(base64.size());
     std::size_t decoded = 0;
     const char* end = nullptr;

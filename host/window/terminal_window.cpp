@@ -35,7 +35,8 @@ TerminalWindow::TerminalWindow(QWidget* parent)
 
 void TerminalWindow::setContent(QWidget* content) {
     auto* layout = this->layout();
-    layout->replaceWidget(m_content, content);
+    // The layout hands back the placeholder's item, which is ours to delete.
+    delete layout->replaceWidget(m_content, content);
     delete m_content;
     m_content = content;
     // The interface draws its own card for each layout (a compact bar and an

@@ -158,7 +158,9 @@ HttpRequestParser::State HttpRequestParser::parseHead(const QByteArray& data, Ht
                                                       int& failureStatus) {
     const qsizetype end = data.indexOf("\r\n\r\n");
     if (end < 0) {
-        if (data.size() > kMaxHeadBytes) {
+        // Up to three bytes of the blank line that ends a head of the largest
+        // size may have arrived already: only more than that is too long.
+        if (data.size() > kMaxHeadBytes + 3) {
             failureStatus = 431;
             return State::Failed;
         }

@@ -7,12 +7,49 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <regex>
+#include <string_view>
 
 namespace revodivi::backend {
 
 using domain::findMember;
 using domain::JsonNumber;
+
+namespace {
+
+/// [+-]?(digits[.digits?] | .digits)([eE][+-]?digits)?, read in one pass. A
+/// regular expression here recursed once per character and exhausted the
+/// stack on a long text of digits.
+bool isDecimalText(std::string_view text) {
+    std::size_t at = 0;
+    const auto sign = [&] {
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+    };
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at - start;
+    };
+    sign();
+    const std::size_t whole = digits();
+    std::size_t fraction = 0;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        fraction = digits();
+    }
+    if (whole == 0 && fraction == 0)
+        return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        sign();
+        if (digits() == 0)
+            return false;
+    }
+    return at == text.size();
+}
+
+} // namespace
 
 namespace loose {
 
@@ -35,9 +72,8 @@ JsonNumber asNumber(const Json& value) {
         return value.get<double>();
     if (!value.is_string())
         return std::numeric_limits<double>::quiet_NaN();
-    static const std::regex decimal(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
     const std::string text(domain::trimWhiteSpace(value.get_ref<const std::string&>()));
-    if (!std::regex_match(text, decimal))
+    if (!isDecimalText(text))
         return std::numeric_limits<double>::quiet_NaN();
     double number = 0;
     const char* begin = text.data() + (text.front() == '+' ? 1 : 0);

@@ -6,6 +6,9 @@ namespace {
 
 constexpr unsigned char kUserBroadcastKind = 4;
 constexpr int kBinaryHeaderSize = 5;
+/// Far deeper than any message of the protocol: the gateway takes frames of
+/// up to 32 levels and may wrap such a payload in a broadcast.
+constexpr int kMaxFrameDepth = 64;
 
 Json reference(const std::optional<std::string>& value) {
     return value ? Json(*value) : Json(nullptr);
@@ -28,8 +31,17 @@ QString encodeTextFrame(const RealtimeMessage& message) {
 }
 
 std::optional<RealtimeMessage> decodeTextFrame(const QString& text) {
-    const Json frame = Json::parse(text.toStdString(), nullptr, false);
-    if (!frame.is_array() || frame.size() != 5 || !frame[2].is_string() || !frame[3].is_string())
+    // Copying a value recurses: the payload of a frame nested far deeper than
+    // any message would exhaust the stack when it is copied out, so such a
+    // frame is refused while it is parsed.
+    bool tooDeep = false;
+    const auto limitDepth = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        tooDeep = tooDeep || depth > kMaxFrameDepth;
+        return !tooDeep;
+    };
+    const Json frame = Json::parse(text.toStdString(), limitDepth, false);
+    if (tooDeep || !frame.is_array() || frame.size() != 5 || !frame[2].is_string() ||
+        !frame[3].is_string())
         return std::nullopt;
     const auto joinRef = readReference(frame[0]);
     const auto ref = readReference(frame[1]);

@@ -24,7 +24,8 @@ struct RealtimeMessage {
 
 [[nodiscard]] QString encodeTextFrame(const RealtimeMessage& message);
 
-/// Nothing when the text is not a five-element array of that shape.
+/// Nothing when the text is not a five-element array of that shape, or
+/// nests more than 64 levels below the frame.
 [[nodiscard]] std::optional<RealtimeMessage> decodeTextFrame(const QString& text);
 
 /// A user broadcast sent as a binary frame: its topic and its event name

@@ -13,13 +13,29 @@ namespace revodivi::backend {
 
 namespace {
 
+/// Far deeper than any procedure's answer.
+constexpr int kMaxAnswerDepth = 64;
+
 bool isSuccess(int status) {
     return status >= 200 && status < 300;
 }
 
+/// The body's JSON, discarded when it is not JSON or nests deeper than any
+/// answer: the JSON library copies, compares and writes values recursively,
+/// so a body nested far deeper would exhaust the stack wherever the terminal
+/// next copies the answer.
+Json parseBody(const QByteArray& body) {
+    bool tooDeep = false;
+    const auto limitDepth = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        tooDeep = tooDeep || depth > kMaxAnswerDepth;
+        return !tooDeep;
+    };
+    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), limitDepth, false);
+    return tooDeep ? Json(Json::value_t::discarded) : parsed;
+}
+
 BackendError errorFromBody(const QByteArray& body) {
-    const Json parsed =
-        Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const Json parsed = parseBody(body);
     if (parsed.is_object()) {
         BackendError error = parsed.get<BackendError>();
         return error;
@@ -41,18 +57,17 @@ QUrl RpcTransport::procedureUrl(const QString& procedure) const {
 BackendResult<RpcAnswer> interpretAnswer(int httpStatus, const QByteArray& body) {
     if (httpStatus == 404) {
         // PostgREST answers an empty set this way from some procedures.
-        const Json parsed =
-            Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+        Json parsed = parseBody(body);
         if (body.trimmed().isEmpty())
             return RpcAnswer{Json(nullptr)};
         if (parsed.is_array())
-            return RpcAnswer{parsed};
+            return RpcAnswer{std::move(parsed)};
     }
     if (!isSuccess(httpStatus))
         return std::unexpected(errorFromBody(body));
     if (body.trimmed().isEmpty())
         return RpcAnswer{Json(nullptr)};
-    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    Json parsed = parseBody(body);
     if (parsed.is_discarded())
         return std::unexpected(
             transportFailure("The backend answered with a body that is not JSON"));

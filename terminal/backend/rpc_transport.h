@@ -36,7 +36,8 @@ private:
     QString m_anonKey;
 };
 
-/// The result of an answered request, by its HTTP status and body.
+/// The result of an answered request, by its HTTP status and body. A body
+/// nested more than 64 levels deep is read as one that is not JSON.
 [[nodiscard]] BackendResult<RpcAnswer> interpretAnswer(int httpStatus, const QByteArray& body);
 
 /// The process's one network access manager, so connections are reused.

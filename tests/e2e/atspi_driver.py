@@ -5,6 +5,7 @@ appear. Nothing here knows the terminal's widgets."""
 
 import os
 import subprocess
+import tempfile
 import time
 
 import pyatspi
@@ -54,10 +55,22 @@ def showing(node):
         return False
 
 
+# What the sanitizers print when they stop the process (test builds run
+# under AddressSanitizer and UndefinedBehaviorSanitizer).
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+
+
+class SanitizerReport(AssertionError):
+    pass
+
+
 class App:
     def __init__(self, command, env):
+        # The terminal's own output is kept aside and read only for a
+        # sanitizer's report.
+        self.errors = tempfile.TemporaryFile()
         self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=self.errors)
         self.root = wait_until(self._find_root, what="the terminal in the accessibility tree")
 
     def _find_root(self):
@@ -83,6 +96,18 @@ class App:
             self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.process.kill()
+            self.process.wait()
+        self.check_sanitizers()
+
+    def check_sanitizers(self):
+        """Fails with the report when a sanitizer stopped the terminal."""
+        self.errors.seek(0)
+        output = self.errors.read().decode("utf-8", "replace")
+        first = min((output.find(mark) for mark in SANITIZER_MARKS if mark in output),
+                    default=-1)
+        if first >= 0:
+            raise SanitizerReport("the terminal stopped on a sanitizer's report:\n"
+                                  + output[max(0, first - 200):first + 4000])
 
     def nodes(self, within=None):
         """The nodes on screen, of the whole terminal or of the part
@@ -124,14 +149,29 @@ class App:
     def type_into(self, name, text):
         field = self.wait_for(name, [pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
                                      pyatspi.ROLE_PASSWORD_TEXT])
-        # Clicked like a person would; without a window manager this also
-        # gives the window the keyboard.
-        self.click(field)
-        wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED),
-                   what=f"focus in '{name}'")
+        self.focus(field, name)
         # Typed as keys through the X server, as the cashier would.
         subprocess.run(["xdotool", "type", "--delay", "30", text], check=True,
                        env=os.environ)
+
+    def focus(self, field, name, timeout=DEFAULT_TIMEOUT):
+        """Clicks `field` like a person would (without a window manager this
+        also gives the window the keyboard) until it has the focus. A click
+        can land where the field was a moment ago, while the layout still
+        moves or the field is not yet enabled; a person clicks again."""
+        def clicked_in():
+            state = field.getState()
+            if state.contains(pyatspi.STATE_FOCUSED):
+                return True
+            if not state.contains(pyatspi.STATE_ENABLED):
+                return False
+            self.click(field)
+            try:
+                return wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED),
+                                  timeout=2, what=f"focus in '{name}'")
+            except Timeout:
+                return False
+        wait_until(clicked_in, timeout, what=f"focus in '{name}'")
 
     def click(self, node):
         x, y = self.scroll_into_view(node)

@@ -54,6 +54,15 @@ class Database:
              WHERE c.member_code = :'code'""", merchant=DEMO_MERCHANT, code=member_code)
         return rows[0]["balance"]
 
+    def has_reservation(self, member_code):
+        """Whether the customer holds a reward reserved in the customer app,
+        which stands in for a typed points discount on the register."""
+        rows = self.rows("""
+            SELECT (revodivi.active_reservation(:'merchant', c.id)).id IS NOT NULL AS reserved
+              FROM revodivi.customers c
+             WHERE c.member_code = :'code'""", merchant=DEMO_MERCHANT, code=member_code)
+        return rows[0]["reserved"] in (True, "t")
+
     def sales_since(self, mark):
         """Sales recorded after `mark` (a clock() reading), oldest first,
         with the customer's member code and the UTC day the backend counts

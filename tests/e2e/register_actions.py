@@ -81,10 +81,7 @@ def pairs_with_the_printed_code(app, scene):
 def fill_field(app, name, text):
     """Clicks the field named `name` and replaces what it holds with
     `text`, with keys through the X server."""
-    field = app.wait_for(name, FIELDS)
-    app.click(field)
-    wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED),
-               what=f"focus in '{name}'")
+    app.focus(app.wait_for(name, FIELDS), name)
     xdotool("key", "ctrl+a", "BackSpace")
     xdotool("type", "--delay", "30", text)
 

@@ -113,6 +113,7 @@ class Terminal:
         self.kills += 1
         self.app.process.send_signal(signal.SIGKILL)
         self.app.process.wait(timeout=10)
+        self.app.check_sanitizers()
 
     def crashed(self):
         return self.app.process.poll() is not None
@@ -225,7 +226,8 @@ class Day:
             if sale.total_minor in self.totals_used:
                 continue
             if discount:
-                if sale.total_minor < 1000 or self.database.balance(sale.customer.code) < 2000:
+                if sale.total_minor < 1000 or self.database.balance(sale.customer.code) < 2000 \
+                        or self.database.has_reservation(sale.customer.code):
                     continue
                 sale.discount_minor = self.random.choice([100, 200])
             self.totals_used.add(sale.total_minor)
@@ -538,11 +540,7 @@ def clear_open_sale(app):
 
 def scan_into_lookup(app, code):
     """The look-up field holds the keyboard, then the scanner types."""
-    field = app.wait_for(LOOKUP, FIELDS)
-    if not field.getState().contains(pyatspi.STATE_FOCUSED):
-        app.click(field)
-        wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED),
-                   what="focus in the look-up field")
+    app.focus(app.wait_for(LOOKUP, FIELDS), LOOKUP)
     scan(code)
 
 

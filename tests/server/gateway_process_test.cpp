@@ -202,7 +202,9 @@ TEST(GatewayDescriptorLimitTest, WaitsIdleForADescriptorThenServesTheQueuedConne
     EXPECT_LE(cpuSpent, kWindowMs / 5) << "CPU milliseconds used while waiting";
 
     served.pop_back();
-    EXPECT_TRUE(answeredOk(queued.awaitAnswerHead(10000)));
+    const std::string head = queued.awaitAnswerHead(10000);
+    EXPECT_TRUE(answeredOk(head)) << "answer: " << head << "\ngateway: "
+                                  << gateway.process().readAllStandardError().toStdString();
     served.clear();
     ClientConnection later(gateway.port());
     ASSERT_TRUE(later.sendHealthRequest());

@@ -195,6 +195,18 @@ INSTANTIATE_TEST_SUITE_P(
                           file, [](QByteArray& bytes) { bytes.chop(1); });
                   },
                   {}},
+        Tampering{"SignatureLineBlank",
+                  [](const QByteArray& file) {
+                      return MinisignTampering::withLine(file, 1,
+                                                         [](const QByteArray&) { return " "; });
+                  },
+                  {}},
+        Tampering{"GlobalSignatureBlank",
+                  [](const QByteArray& file) {
+                      return MinisignTampering::withLine(file, 3,
+                                                         [](const QByteArray&) { return ""; });
+                  },
+                  {}},
         Tampering{"Empty", [](const QByteArray&) { return QByteArray(); }, {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -208,7 +220,8 @@ TEST_F(MinisignVerification, MalformedConfiguredKeyIsRefused) {
     const QByteArray keyLine = keyFile.split('\n').value(1);
     for (const QString& key :
          {QString(), QStringLiteral("not base64 at all!"), base64("untrusted comment: x\n"),
-          base64(keyLine), // the key line alone is not the configured form
+          base64(keyLine),                     // the key line alone is not the configured form
+          base64("untrusted comment: x\n \n"), // a blank key line
           base64(keyFile.left(keyFile.size() - 6) + "\n")}) {
         EXPECT_FALSE(verifyReleaseSignature(key, base64(*s_prehashed), kArchive).has_value())
             << key.toStdString();

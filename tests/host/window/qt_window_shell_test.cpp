@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QTest>
 
@@ -35,6 +36,17 @@ TEST_F(RealWindow, OpensFramelessOnTopAndTranslucent) {
     EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(window.size(), QSize(440, 680));
     EXPECT_EQ(window.minimumSize(), QSize(360, 480));
+}
+
+// The interface takes the placeholder's place; nothing of the placeholder
+// stays behind (the sanitized test build also fails on its layout item).
+TEST_F(RealWindow, ContentTakesThePlaceholdersPlace) {
+    auto* content = new QWidget;
+    window.setContent(content);
+    ASSERT_EQ(window.layout()->count(), 1);
+    EXPECT_EQ(window.layout()->itemAt(0)->widget(), content);
+    EXPECT_EQ(content->parentWidget(), &window);
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("placeholder")), nullptr);
 }
 
 TEST_F(RealWindow, PlacedAtTheTopRightOfTheWorkArea) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace revodivi::backend {
 namespace {
@@ -148,6 +151,33 @@ TEST(BootstrapMapping, EnabledAndBonusFollowTruthiness) {
     EXPECT_TRUE(std::isnan(*mapBootstrap(bonus, "m-1")->rule.bonusMultiplier));
     bonus["loyalty_rule"].erase("bonus_multiplier");
     EXPECT_TRUE(std::isnan(*mapBootstrap(bonus, "m-1")->rule.bonusMultiplier));
+}
+
+TEST(LooseNumbers, DecimalTextsReadAsTheirNumbers) {
+    struct Row {
+        std::string text;
+        double expected; // NaN: not a number
+    };
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Row> rows{
+        {"1.5", 1.5},         {" +2 ", 2},        {".5", 0.5},        {"5.", 5},
+        {"-1E-2", -0.01},     {"1e3", 1000},      {"007", 7},         {"", notANumber},
+        {".", notANumber},    {"+", notANumber},  {"1e", notANumber}, {"1.2.3", notANumber},
+        {"0x10", notANumber}, {"1 2", notANumber}};
+    for (const Row& row : rows) {
+        const double number = loose::asNumber(Json(row.text));
+        if (std::isnan(row.expected))
+            EXPECT_TRUE(std::isnan(number)) << '"' << row.text << '"';
+        else
+            EXPECT_EQ(number, row.expected) << '"' << row.text << '"';
+    }
+}
+
+TEST(LooseNumbers, LongDecimalTextReadsWithoutExhaustingTheStack) {
+    // The reader recursed once per character of the text.
+    const std::string longText = std::string(1'000'000, '0') + "1.5";
+    EXPECT_EQ(loose::asNumber(Json(longText)), 1.5);
+    EXPECT_TRUE(std::isnan(loose::asNumber(Json(longText + "x"))));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "terminal/backend/backend_client.h"
+#include "terminal/backend/rpc_transport.h"
 #include "tests/terminal/backend/scripted_http_server.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,29 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DroppedConnection", {200, "", 0, true}, "", ""},
         FailureCase{"SuccessThatIsNotJson", {200, "<html>"}, "", ""}),
     [](const auto& row) { return std::string(row.param.name); });
+
+QByteArray nestedArrays(qsizetype depth) {
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+TEST(AnswerReader, RefusesBodiesNestedFarDeeperThanAnyAnswer) {
+    // A not-found list this deep was copied once per level, recursively, and
+    // overflowed the stack; an answer this deep overflows it at its next copy.
+    constexpr qsizetype kHostile = 200000;
+    struct Row {
+        int status;
+        qsizetype depth;
+        bool answered;
+    };
+    for (const Row& row : {Row{200, 64, true}, Row{404, 64, true}, Row{200, kHostile, false},
+                           Row{404, kHostile, false}, Row{500, kHostile, false}}) {
+        const auto answer = interpretAnswer(row.status, nestedArrays(row.depth));
+        EXPECT_EQ(answer.has_value(), row.answered) << row.status << " " << row.depth;
+        if (!answer) {
+            EXPECT_EQ(answer.error().code, "") << row.status << " " << row.depth;
+        }
+    }
+}
 
 TEST_F(RpcClientTest, AnswerSlowerThanTheLimitFailsWithAnEmptyCode) {
     server.script({200, "[]", 16000});
