@@ -1,5 +1,7 @@
 #include "terminal/backend/release_channel.h"
 
+#include "terminal/domain/json_fields.h"
+
 #include <QNetworkRequest>
 
 #include <algorithm>
@@ -231,8 +233,8 @@ void ReleaseChannel::onTextMessage(const QString& text) {
         if (message->event == "phx_reply" && channel.state == JoinState::Joining &&
             message->ref == channel.joinRef) {
             cancelTimer(channel.joinTimeout);
-            const bool ok =
-                message->payload.is_object() && message->payload.value("status", "") == "ok";
+            // A status that is not text is a refusal like any other.
+            const bool ok = domain::readText(message->payload, "status") == "ok";
             if (ok) {
                 channel.state = JoinState::Joined;
                 channel.rejoinTries = 0;

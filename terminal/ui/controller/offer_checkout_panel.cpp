@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "terminal/domain/basket.h"
+#include "terminal/domain/json_fields.h"
 #include "terminal/domain/json_number.h"
 #include "terminal/domain/money_format.h"
 #include "terminal/domain/offer_code.h"
@@ -38,7 +39,7 @@ std::optional<OfferPreview> readPreview(const state::Json& answer) {
         const auto found = answer.find(name);
         return found != answer.end() && found->is_number() ? found->get<double>() : 0;
     };
-    return OfferPreview{.currency = answer.value("currency", std::string()),
+    return OfferPreview{.currency = domain::readText(answer, "currency"),
                         .discount_minor = number("discount_minor"),
                         .net_minor = number("net_minor")};
 }
@@ -554,8 +555,7 @@ QCoro::Task<> OfferCheckoutPanel::cancel() {
     finishFlow();
     // 4. Recorded after all: it completes like a confirmation.
     const state::Json& json = answer->json;
-    if (json.is_object() && json.value("status", std::string()) == "recorded" &&
-        json.contains("result"))
+    if (domain::readText(json, "status") == "recorded" && json.contains("result"))
         m_hooks.completed(state::OfferResult{json.at("result")}, m_state.saleOnScreen);
     else
         m_hooks.close();

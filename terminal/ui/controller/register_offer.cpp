@@ -1,6 +1,7 @@
 // Hosting the offer panel: it opens with an offer code, and its close and
 // completion end it and say what happened.
 
+#include "terminal/domain/json_fields.h"
 #include "terminal/domain/offer_text.h"
 #include "terminal/ui/controller/offer_checkout_panel.h"
 #include "terminal/ui/controller/register_batch.h"
@@ -53,8 +54,7 @@ void RegisterController::completeOffer(const state::OfferResult& result, bool sa
     if (saleOnScreen)
         endSaleOnScreen();
     closeOfferPanel();
-    const bool reversed =
-        result.json.is_object() && result.json.value("status", std::string()) == "reversed";
+    const bool reversed = domain::readText(result.json, "status") == "reversed";
     setMessageText(
         text(m_state.locale, reversed ? domain::OfferText::reversed : domain::OfferText::success));
 }

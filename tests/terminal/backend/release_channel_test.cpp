@@ -235,12 +235,26 @@ TEST_F(ReleaseChannelTest, UnsubscribeLeavesAndClosesTheSocket) {
     EXPECT_EQ(server.messages("phx_leave").size(), 1u);
 }
 
+// A join reply is the backend's text: a status that is not text refuses
+// the join like an error does, and the channel joins again.
+TEST_F(ReleaseChannelTest, JoinReplyWithAStatusThatIsNotTextIsARefusal) {
+    subscribe();
+    const RealtimeMessage first = awaitMessage("phx_join");
+    server.sendText({first.joinRef, first.ref, kTopic, "phx_reply", {{"status", 200}}});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::ranges::count(scheduler.pendingDelays(), 1000ms) == 1; }, 5000));
+    scheduler.advance(1000ms);
+    acceptJoin(awaitMessage("phx_join", 2));
+    waitForHandlerCalls(1);
+}
+
 TEST(ReleaseChannelOpening, UpgradeThatIsNeverAnsweredIsAbandonedAndTriedAgain) {
+    // The counters outlive the server, whose sockets close as it goes.
+    int connections = 0;
+    int closed = 0;
     // Accepts connections and never answers the upgrade request.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    int connections = 0;
-    int closed = 0;
     QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
         while (QTcpSocket* socket = silent.nextPendingConnection()) {
             ++connections;
