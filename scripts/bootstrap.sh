@@ -12,7 +12,7 @@ debian_packages=(
   gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb xdotool x11-utils libx11-dev libxtst-dev
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-  minisign postgresql curl
+  minisign postgresql curl desktop-file-utils haproxy
   nodejs
   fonts-noto-core
 )

@@ -4,6 +4,7 @@ accessible name, press it, type with the keyboard, wait for a text to
 appear. Nothing here knows the terminal's widgets."""
 
 import os
+import signal
 import subprocess
 import tempfile
 import time
@@ -199,6 +200,33 @@ class App:
     def text_of(self, node):
         text = node.queryText()
         return text.getText(0, text.characterCount)
+
+
+class AttachedApp(App):
+    """The terminal a restart started: found in the accessibility tree by a
+    process other than `previous_pid`, ended by its own process id."""
+
+    def __init__(self, previous_pid, timeout=DEFAULT_TIMEOUT):
+        self.previous_pid = previous_pid
+        self.root = wait_until(self._find_new_root, timeout=timeout,
+                               what="the restarted terminal in the accessibility tree")
+        self.pid = self.root.get_process_id()
+
+    def _find_new_root(self):
+        root = self._find_root()
+        if root is not None and root.get_process_id() != self.previous_pid:
+            return root
+        return None
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+            wait_until(lambda: not os.path.exists(f"/proc/{self.pid}"), timeout=10,
+                       what="the restarted terminal to end")
+        except ProcessLookupError:
+            pass
+        except AssertionError:
+            os.kill(self.pid, signal.SIGKILL)
 
 
 BUTTONS = [pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON]

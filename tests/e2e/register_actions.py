@@ -7,6 +7,7 @@ products and customers; and the loop that runs a script's cases in order."""
 import os
 import re
 import subprocess
+import time
 import traceback
 
 import pyatspi
@@ -206,6 +207,27 @@ def run_cases(app, scene, cases, tidy=clear_sale, keep_going=True):
                 tidy(app)
     finally:
         app.close()
+    return report(passed, failed, len(cases))
+
+
+def run_in_order(scene, cases):
+    """Runs `cases`, each given `scene`, in order, printing ok with its time
+    or FAILED with the screen's texts. Each case builds on the one before,
+    so the first failure ends the run. Gives the script's exit status."""
+    passed = failed = 0
+    for case in cases:
+        started = time.monotonic()
+        try:
+            case(scene)
+            passed += 1
+            print(f"ok {case.__name__} ({time.monotonic() - started:.1f} s)", flush=True)
+        except Exception:
+            failed += 1
+            print(f"FAILED {case.__name__}", flush=True)
+            traceback.print_exc()
+            if scene.app is not None:
+                print("on screen:", scene.app.names(), flush=True)
+            break
     return report(passed, failed, len(cases))
 
 

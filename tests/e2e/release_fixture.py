@@ -46,15 +46,17 @@ class ReleaseDesk:
         """Packs a bundle holding `executable` (bytes) with the release tool,
         into a storage of its own so nothing reaches the terminal before
         publish()."""
-        self.packed += 1
-        work = os.path.join(self.scratch, f"release-{self.packed}")
-        bundle = os.path.join(work, "bundle", BUNDLE_NAME)
+        bundle = os.path.join(self._next_work(), "bundle", BUNDLE_NAME)
         os.makedirs(bundle)
         program = os.path.join(bundle, EXECUTABLE_NAME)
         with open(program, "wb") as file:
             file.write(executable)
         os.chmod(program, 0o755)
-        storage = os.path.join(work, "storage")
+        return self.package_bundle(version, bundle)
+
+    def package_bundle(self, version, bundle):
+        """Packs the bundle directory `bundle` as package() does."""
+        storage = os.path.join(self._next_work(), "storage")
         subprocess.run([self.release_tool, "package", "--bundle", bundle, "--version", version,
                         "--secret-key", self.secret_key, "--public-key", self.public_key,
                         "--backend-url", os.environ["REVODIVI_BACKEND_URL"],
@@ -65,6 +67,10 @@ class ReleaseDesk:
         (entry,) = manifest["platforms"].values()
         name = urllib.parse.unquote(entry["url"].rsplit("/", 1)[1])
         return Release(manifest, os.path.join(storage, UPDATES_FOLDER, name))
+
+    def _next_work(self):
+        self.packed += 1
+        return os.path.join(self.scratch, f"release-{self.packed}")
 
     def publish(self, release):
         """Serves the archive from the backend's storage and records the

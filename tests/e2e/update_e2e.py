@@ -13,11 +13,8 @@ replaces the bundle the running terminal came from."""
 
 import os
 import shutil
-import signal
 import sys
 import tempfile
-import time
-import traceback
 
 # The helpers beside this script are imported from the source tree, which
 # must not collect compiled copies of them.
@@ -26,9 +23,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import pyatspi  # noqa: E402
 
-from atspi_driver import App, BUTTONS, wait_until  # noqa: E402
+from atspi_driver import App, AttachedApp, BUTTONS  # noqa: E402
 from backend_fixture import Gateway  # noqa: E402
-from register_actions import enter_in_lookup, report, terminal_environment  # noqa: E402
+from register_actions import enter_in_lookup, run_in_order, terminal_environment  # noqa: E402
 from release_fixture import (BUNDLE_NAME, EXECUTABLE_NAME, ReleaseDesk,  # noqa: E402
                              flip_byte, with_version)
 
@@ -56,33 +53,6 @@ def later_version(steps):
     """The built version with its patch number `steps` higher."""
     major, minor, patch = BUILT_VERSION.split(".")[:3]
     return f"{major}.{minor}.{int(patch) + steps}"
-
-
-class AttachedApp(App):
-    """The terminal a restart started: found in the accessibility tree by a
-    process other than `previous_pid`, ended by its own process id."""
-
-    def __init__(self, previous_pid):
-        self.previous_pid = previous_pid
-        self.root = wait_until(self._find_new_root, timeout=RELEASE_TIMEOUT,
-                               what="the restarted terminal in the accessibility tree")
-        self.pid = self.root.get_process_id()
-
-    def _find_new_root(self):
-        root = self._find_root()
-        if root is not None and root.get_process_id() != self.previous_pid:
-            return root
-        return None
-
-    def close(self):
-        try:
-            os.kill(self.pid, signal.SIGTERM)
-            wait_until(lambda: not os.path.exists(f"/proc/{self.pid}"), timeout=10,
-                       what="the restarted terminal to end")
-        except ProcessLookupError:
-            pass
-        except AssertionError:
-            os.kill(self.pid, signal.SIGKILL)
 
 
 class Scene:
@@ -217,7 +187,7 @@ def restart_and_update_brings_the_new_version(scene):
     old.press(INSTALL)
     assert old.process.wait(timeout=RELEASE_TIMEOUT) == 0
     version = scene.release.version
-    scene.app = AttachedApp(old.process.pid)
+    scene.app = AttachedApp(old.process.pid, timeout=RELEASE_TIMEOUT)
     scene.app.wait_for(f"{CONNECTED} · Register", exact=False, timeout=RELEASE_TIMEOUT)
     scene.app.wait_for(f"Version {version}", exact=False)
     with open(scene.executable, "rb") as file:
@@ -255,25 +225,12 @@ CASES = [
 def main():
     scratch = tempfile.mkdtemp(prefix="update-e2e.")
     scene = Scene(scratch)
-    passed = failed = 0
     try:
         scene.launch()
-        for case in CASES:
-            started = time.monotonic()
-            try:
-                case(scene)
-                passed += 1
-                print(f"ok {case.__name__} ({time.monotonic() - started:.1f} s)", flush=True)
-            except Exception:
-                failed += 1
-                print(f"FAILED {case.__name__}", flush=True)
-                traceback.print_exc()
-                print("on screen:", scene.app.names(), flush=True)
-                break  # later cases build on this one's outcome
+        return run_in_order(scene, CASES)
     finally:
         scene.close()
         shutil.rmtree(scratch, ignore_errors=True)
-    return report(passed, failed, len(CASES))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QTest>
 #include <QUuid>
 
@@ -18,11 +19,24 @@ QString environment(const char* name) {
     return qEnvironmentVariable(name);
 }
 
+/// Under with-tls-proxy.sh the backend sits behind a proxy whose certificate
+/// a CA made for the run signed: trusted here as a shop's CA would be in the
+/// system's store, without touching the machine's.
+void trustTheRunsCertificateAuthority() {
+    const QString authority = environment("REVODIVI_TLS_CA_FILE");
+    if (authority.isEmpty())
+        return;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    ASSERT_TRUE(configuration.addCaCertificates(authority)) << authority.toStdString();
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
 class LiveBackend : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(environment("REVODIVI_BACKEND_URL").isEmpty())
             << "run through with-backend.sh";
+        trustTheRunsCertificateAuthority();
     }
 
     template <typename T> T await(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
