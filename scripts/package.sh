@@ -102,13 +102,15 @@ install -m 0644 "$repo/packaging/linux/velto-revodivi.svg" "$bundle/velto-revodi
 # programs link directly (apt brings what those need), and the Qt plugins the
 # terminal loads by name at run time.
 packages_of_libraries() {
-  local program needed library
+  local program library
   for program in "$@"; do
-    for needed in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-      library=$(ldd "$program" | awk -v name="$needed" '$1 == name && $3 ~ /^\// { print $3 }')
-      [ -n "$library" ] || continue
-      dpkg-query -S "$(readlink -f "$library")" 2>/dev/null || dpkg-query -S "$library" 2>/dev/null || true
-    done
+    # ldd resolves every library, readelf names the direct ones.
+    ldd "$program" | awk -v direct="$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')" '
+      BEGIN { split(direct, names, "\n"); for (i in names) wanted[names[i]] = 1 }
+      $1 in wanted && $3 ~ /^\// { print $3 }' |
+      while read -r library; do
+        dpkg-query -S "$(readlink -f "$library")" 2>/dev/null || dpkg-query -S "$library" 2>/dev/null || true
+      done
   done | cut -d: -f1 | sort -u
 }
 {

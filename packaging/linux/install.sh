@@ -57,14 +57,16 @@ missing_packages() {
 }
 
 # A desktop entry's Exec quotes an argument holding spaces; inside the quotes
-# a backslash, a quote, a backquote and a dollar sign are escaped.
+# a backslash, a quote, a backquote and a dollar sign are escaped. The value
+# is then a string like any other, whose backslashes are doubled once more.
 desktop_quoted() {
   local text=$1
   text=${text//\\/\\\\}
   text=${text//\"/\\\"}
   text=${text//\`/\\\`}
   text=${text//\$/\\\$}
-  printf '"%s"' "$text"
+  text="\"$text\""
+  printf '%s' "${text//\\/\\\\}"
 }
 
 install_archive() {

@@ -23,9 +23,11 @@ QString environment(const char* name) {
 /// a CA made for the run signed: trusted here as a shop's CA would be in the
 /// system's store, without touching the machine's.
 void trustTheRunsCertificateAuthority() {
+    static bool added = false;
     const QString authority = environment("REVODIVI_TLS_CA_FILE");
-    if (authority.isEmpty())
+    if (authority.isEmpty() || added)
         return;
+    added = true;
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     ASSERT_TRUE(configuration.addCaCertificates(authority)) << authority.toStdString();
     QSslConfiguration::setDefaultConfiguration(configuration);
