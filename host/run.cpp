@@ -19,8 +19,10 @@
 #include "terminal/ui/views/register_view.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <cstdio>
+#include <memory>
 
 namespace revodivi::host {
 
@@ -84,11 +86,18 @@ int run(int argc, char** argv) {
 
     (void)ui::look::applyApplicationLook(ui::look::Script::Latin);
     window.winId(); // the focus seam follows the native window from the start
+    // The composition's focus and key seams watch the native window, so it
+    // comes after the window and goes before it. The view holds references
+    // into the composition: owned here, after the composition, it goes first,
+    // not last with the window (a child deleted first leaves its parent
+    // cleanly).
     TerminalComposition terminal(bridge, events, updater->get(), settings, window.windowHandle());
-    auto* view = new ui::RegisterView(terminal.controller());
+    const auto view = std::make_unique<ui::RegisterView>(terminal.controller());
     view->attachUpdates(terminal.updates());
-    window.setContent(view);
-    reportFirstFrameWhen(window, [view] { return view->shownLayout() != ui::Layout::Restoring; });
+    window.setContent(view.get());
+    reportFirstFrameWhen(window, [view = QPointer<ui::RegisterView>(view.get())] {
+        return view && view->shownLayout() != ui::Layout::Restoring;
+    });
 
     (void)shell.setAlwaysOnTop(true);
     placeWindowAtTopRight(shell);

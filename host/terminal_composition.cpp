@@ -50,17 +50,17 @@ TerminalComposition::TerminalComposition(const CommandBridge& commands, EventBri
         .focus = m_focus,
         .keys = m_keys});
     ui::RegisterController& controller = *m_controller;
-    m_updates = std::make_unique<updates::UpdateController>(
-        updates::UpdateInputs{.updater = m_updater ? &*m_updater : nullptr,
-                              .scheduler = m_scheduler,
-                              .reachability = m_reachability,
-                              .focus = m_focus,
-                              .subscribeReleases =
-                                  [this](std::function<void()> handler) {
-                                      return m_client.subscribeReleases(std::move(handler));
-                                  },
-                              .canInstall = [&controller] { return controller.canInstall(); },
-                              .beforeInstall = [&controller] { return controller.saveDraft(); }});
+    m_updates = std::make_unique<updates::UpdateController>(updates::UpdateInputs{
+        .updater = m_updater ? &*m_updater : nullptr,
+        .scheduler = m_scheduler,
+        .reachability = m_reachability,
+        .focus = m_focus,
+        .subscribeReleases =
+            [this](std::function<void()> handler) {
+                return m_client.subscribeReleases(std::move(handler));
+            },
+        .canInstall = [&controller] { return controller.canInstall(); },
+        .beforeInstall = [&controller] { return controller.storage().saveDraft(); }});
 }
 
 TerminalComposition::~TerminalComposition() {

@@ -26,6 +26,8 @@ struct SaleHistoryRow {
     JsonNumber awarded_points = 0;
     std::optional<JsonNumber> redeemed_points;
     std::optional<std::string> reversed_at;
+
+    friend bool operator==(const SaleHistoryRow&, const SaleHistoryRow&) = default;
 };
 
 void from_json(const domain::Json& json, SaleResult& result);

@@ -167,6 +167,10 @@ class Day:
     def inject(self, kind, sale=None):
         self.faults[kind] += 1
         print(f"  fault: {kind}", flush=True)
+        if kind in ("drop_after_commit", "unavailable", "slow_answers"):
+            # The gateway takes its rules only while it runs: a cut network
+            # comes back for them.
+            self.bring_network_back(force=True)
         if kind == "drop_after_commit":
             self.gateway.add_fault(CHECKOUT_PROCEDURE, "drop_after_commit", count=1)
         elif kind == "unavailable":
@@ -215,6 +219,9 @@ class Day:
     # -- the sale -------------------------------------------------------------
 
     def new_sale(self, number, discount):
+        # Late in a day every customer may have spent their points or hold a
+        # reserved reward; the sale then goes without a discount.
+        undiscounted = None
         for _ in range(100):
             basket = [self.random.choice(PRODUCTS) for _ in range(self.random.randint(1, 5))]
             manual = 0
@@ -228,11 +235,16 @@ class Day:
             if discount:
                 if sale.total_minor < 1000 or self.database.balance(sale.customer.code) < 2000 \
                         or self.database.has_reservation(sale.customer.code):
+                    undiscounted = undiscounted or sale
                     continue
                 sale.discount_minor = self.random.choice([100, 200])
             self.totals_used.add(sale.total_minor)
             return sale
-        raise AssertionError("no basket with a total of its own")
+        if undiscounted is None:
+            raise AssertionError("no basket with a total of its own")
+        print("  no customer can spend points now: sold without a discount", flush=True)
+        self.totals_used.add(undiscounted.total_minor)
+        return undiscounted
 
     def ring_up(self, sale, kill_at):
         """Scans the basket and the customer; `kill_at` is the step before

@@ -84,7 +84,7 @@ void paired(RegisterHarness& harness) {
 }
 
 void stateOf(RegisterHarness& harness, WindowState state) {
-    QCoro::Task<> switched = harness.controller->setWindowState(state);
+    QCoro::Task<> switched = harness.controller->host().setWindowState(state);
     settle();
 }
 
@@ -125,13 +125,13 @@ domain::Customer rania(std::string id = "c-1") {
 }
 
 void scan(RegisterHarness& harness, const char* code) {
-    QCoro::waitFor(harness.controller->dispatchEntry(code, /*typed=*/false));
+    QCoro::waitFor(harness.controller->entries().dispatch(code, /*typed=*/false));
     settle();
 }
 
 void typeEntry(RegisterHarness& harness, const char* entry) {
-    harness.controller->setLookup(QString::fromUtf8(entry));
-    QCoro::waitFor(harness.controller->dispatchEntry(entry, /*typed=*/true));
+    harness.controller->entries().setLookup(QString::fromUtf8(entry));
+    QCoro::waitFor(harness.controller->entries().dispatch(entry, /*typed=*/true));
     settle();
 }
 
@@ -145,8 +145,8 @@ void fillBasket(RegisterHarness& harness) {
     for (const char* code :
          {"7290000000019", "7290000000019", "7290000000026", "7290000000033", "7290000000040"})
         scan(harness, code);
-    harness.controller->setManualPrice(QStringLiteral("15"));
-    harness.controller->addManualItem();
+    harness.controller->sale().setManualPrice(QStringLiteral("15"));
+    harness.controller->sale().addManualItem();
     settle();
 }
 
@@ -177,7 +177,7 @@ void queuedOffline(RegisterHarness& harness, const char* scannerStatus) {
 void queueOneSale(RegisterHarness& harness) {
     typeEntry(harness, "+972501234567");
     scan(harness, "7290000000019");
-    QCoro::waitFor(harness.controller->checkout());
+    QCoro::waitFor(harness.controller->sale().checkout());
     settle();
     harness.controller->clearMessage();
 }
@@ -237,7 +237,7 @@ void historyStanding(RegisterHarness& harness) {
 }
 
 void openHistory(RegisterHarness& harness) {
-    QCoro::waitFor(harness.controller->loadHistory(false));
+    QCoro::waitFor(harness.controller->history().load(false));
     settle();
 }
 
@@ -249,8 +249,8 @@ std::vector<Scene> scenes() {
          kExpanded,
          {},
          [](RegisterHarness& h) {
-             h.controller->setPairCode("ABCD-EF12-3456");
-             QCoro::Task<> paired = h.controller->pairRevodivi();
+             h.controller->pairing().setPairCode("ABCD-EF12-3456");
+             QCoro::Task<> paired = h.controller->pairing().pair();
              settle();
          }},
         {"expanded-connected", kExpanded, paired, {}},
@@ -273,7 +273,7 @@ std::vector<Scene> scenes() {
          kExpanded,
          {},
          [](RegisterHarness& h) {
-             h.controller->enterDemoMode();
+             h.controller->pairing().enterDemoMode();
              settle();
          }},
         {"message-error", kExpanded, paired,
@@ -329,7 +329,7 @@ std::vector<Scene> scenes() {
              scan(h, "7290000000033");
              scan(h, "7290000000040");
              chooseRania(h);
-             h.controller->setDiscountInput(QStringLiteral("5"));
+             h.controller->sale().setDiscountInput(QStringLiteral("5"));
              settle();
          },
          true,
@@ -351,9 +351,9 @@ std::vector<Scene> scenes() {
          [](RegisterHarness&, RegisterView& view) { reveal(view, "customerCard"); }},
         {"manual-narrow", kNarrow, pairedGrocer,
          [](RegisterHarness& h) {
-             h.controller->setManualName(QStringLiteral("Gift wrap"));
-             h.controller->setManualPrice(QStringLiteral("0"));
-             h.controller->addManualItem();
+             h.controller->sale().setManualName(QStringLiteral("Gift wrap"));
+             h.controller->sale().setManualPrice(QStringLiteral("0"));
+             h.controller->sale().addManualItem();
              settle();
          }},
         {"points-sheet",
@@ -375,7 +375,7 @@ std::vector<Scene> scenes() {
          [](RegisterHarness& h) {
              scan(h, "7290000000019");
              chooseRania(h);
-             h.controller->setDiscountInput(QStringLiteral("20"));
+             h.controller->sale().setDiscountInput(QStringLiteral("20"));
              settle();
          },
          true,
@@ -447,8 +447,8 @@ std::vector<Scene> scenes() {
         {"history-reversal", kExpanded, historyStanding,
          [](RegisterHarness& h) {
              openHistory(h);
-             h.controller->chooseReversal(h.state().historySales.front());
-             h.controller->setReversalReason(QStringLiteral("Refunded at the till"));
+             h.controller->history().chooseReversal(h.state().historySales.front());
+             h.controller->history().setReversalReason(QStringLiteral("Refunded at the till"));
              settle();
          }},
         {"recovery-review", kExpanded,
@@ -467,7 +467,7 @@ std::vector<Scene> scenes() {
              h.host.documents["queue"] = state::Json::array({state::Json(*sale)}).dump();
          },
          [](RegisterHarness& h) {
-             h.controller->openRecovery();
+             h.controller->history().openRecovery();
              settle();
          }},
     };
@@ -512,7 +512,7 @@ bool draw(const Scene& scene, Locale locale, const QDir& output) {
             .focus = harness.focus,
             .subscribeReleases = {},
             .canInstall = [&controller] { return controller.canInstall(); },
-            .beforeInstall = [&controller] { return controller.saveDraft(); }});
+            .beforeInstall = [&controller] { return controller.storage().saveDraft(); }});
         view->attachUpdates(*updates);
         updates->start();
         settle();
@@ -560,7 +560,7 @@ int main(int argc, char** argv) {
     (void)look::applyApplicationLook(look::Script::Latin);
     bool allSaved = true;
     for (const Locale locale : {Locale::En, Locale::Ar})
-        for (const auto& scene : testing::scenes())
-            allSaved = testing::draw(scene, locale, output) && allSaved;
+        for (const auto& scene : revodivi::ui::testing::scenes())
+            allSaved = revodivi::ui::testing::draw(scene, locale, output) && allSaved;
     return allSaved ? 0 : 1;
 }

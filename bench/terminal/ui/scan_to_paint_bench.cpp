@@ -180,7 +180,7 @@ void BM_ScanToPaintedBasketLine(benchmark::State& state) {
     harness.controller->start();
     ui::testing::settle();
     for (int line = 0; line < kLinesBefore; ++line) {
-        QCoro::Task<> added = harness.controller->dispatchEntry(barcodeOf(line), false);
+        QCoro::Task<> added = harness.controller->entries().dispatch(barcodeOf(line), false);
     }
     settleFor(200ms);
     ui::BasketSection* basket = view.sale()->basket();
@@ -215,7 +215,7 @@ void BM_ScanToPaintedBasketLine(benchmark::State& state) {
         otherRowsPainted += double(watch.otherRowsPainted.size());
 
         state.PauseTiming();
-        harness.controller->removeLine(productId);
+        harness.controller->sale().removeLine(productId);
         settleFor(20ms);
         state.ResumeTiming();
         next = next + 1 < kCatalogueSize ? next + 1 : kLinesBefore;

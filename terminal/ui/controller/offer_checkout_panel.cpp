@@ -202,6 +202,35 @@ bool OfferCheckoutPanel::canResume() const {
     return !m_state.saving && !m_register.lookupBusy();
 }
 
+bool OfferCheckoutPanel::canCheckAgain() const {
+    return !m_state.saving && m_register.online;
+}
+
+bool OfferCheckoutPanel::canRemove() const {
+    return !m_state.saving && !m_state.activeAttempt;
+}
+
+bool OfferCheckoutPanel::considersSale() const {
+    return !m_state.activeAttempt && m_state.details.has_value() && customerMatches();
+}
+
+bool OfferCheckoutPanel::showsCatalogueRefusal() const {
+    return considersSale() && catalogueRefusal();
+}
+
+bool OfferCheckoutPanel::showsAddPurchase() const {
+    return considersSale() && displayTotal() == 0;
+}
+
+bool OfferCheckoutPanel::showsEligibility() const {
+    return considersSale() && displayTotal() != 0 &&
+           m_state.details->terms.validation_mode == "cashier";
+}
+
+bool OfferCheckoutPanel::canEditEligibility() const {
+    return !m_state.saving;
+}
+
 QString OfferCheckoutPanel::failureText(const backend::BackendError& failure) const {
     return QString::fromStdString(std::string(domain::offerErrorText(failure, localeWord())));
 }
@@ -270,19 +299,18 @@ void OfferCheckoutPanel::cancelTimer(std::optional<core::Scheduler::TimerId>& ti
 }
 
 void OfferCheckoutPanel::startInspection() {
-    // 1. and 2. The older run's start and answer are dropped.
+    // The older run's start and answer are dropped.
     const std::uint64_t run = ++m_inspectionRun;
     cancelTimer(m_inspectionTimer);
     m_state.details.reset();
     m_state.preview.reset();
     m_state.inspecting = false;
-    // 3. An error shown before stays.
+    // An error shown before stays.
     if (m_state.activeAttempt || !m_register.online ||
         !domain::isOfferCode(m_state.codeText.toStdString())) {
         emit changed();
         return;
     }
-    // 4. and 5.
     m_state.inspecting = true;
     m_state.error.reset();
     m_inspectionTimer = m_seams.scheduler.schedule(kInspectionPause, [this, run] {
@@ -305,7 +333,7 @@ QCoro::Task<> OfferCheckoutPanel::inspect(std::uint64_t run, std::shared_ptr<boo
             *device, backend::OfferProcedure::Inspect, std::move(parameters));
         if (!*alive || run != m_inspectionRun)
             co_return;
-        // 6. An offer in another currency, or of nobody, is no offer here.
+        // An offer in another currency, or of nobody, is no offer here.
         if (!answer) {
             failure = answer.error();
         } else {
@@ -329,10 +357,8 @@ QCoro::Task<> OfferCheckoutPanel::inspect(std::uint64_t run, std::shared_ptr<boo
                                                           : domain::OfferText::customerMismatch);
         }
     } else if (failure) {
-        // 7.
         m_state.error = failureText(*failure);
     }
-    // 8.
     m_state.inspecting = false;
     rerunChanged();
     emit changed();
@@ -446,7 +472,6 @@ QCoro::Task<> OfferCheckoutPanel::confirm() {
     }
     const backend::DeviceCredentials device = *present;
     const std::shared_ptr<bool> alive = m_alive;
-    // 1.
     m_inFlight = true;
     m_state.saving = true;
     m_state.error.reset();
@@ -454,7 +479,7 @@ QCoro::Task<> OfferCheckoutPanel::confirm() {
     emit changed();
 
     std::optional<backend::BackendError> failure;
-    // 2. A new confirmation is saved before anything is sent.
+    // A new confirmation is saved before anything is sent.
     if (!m_state.activeAttempt) {
         // Measured against the offer as it was inspected when confirmed: a
         // re-inspection during the save (the network or the language changed)
@@ -485,7 +510,6 @@ QCoro::Task<> OfferCheckoutPanel::confirm() {
         if (fingerprintWith(confirmedDetails) != remembered)
             failure = backend::checkFailure(kOfferChanged);
     }
-    // 3. and 4.
     std::optional<state::OfferResult> result;
     if (!failure) {
         auto replayed =
@@ -505,7 +529,6 @@ QCoro::Task<> OfferCheckoutPanel::confirm() {
         }
     }
     if (result) {
-        // 5.
         m_state.activeAttempt.reset();
         finishFlow();
         m_hooks.completed(std::move(*result), m_state.saleOnScreen);
@@ -525,20 +548,17 @@ QCoro::Task<> OfferCheckoutPanel::cancel() {
     const backend::DeviceCredentials device = *present;
     const std::shared_ptr<bool> alive = m_alive;
     const std::string id = m_state.activeAttempt->id;
-    // 1.
     m_inFlight = true;
     m_state.saving = true;
     m_state.error.reset();
     m_hooks.setLock(true);
     emit changed();
-    // 2.
     state::Json parameters = state::Json::object();
     parameters["p_idempotency_key"] = id;
     const auto answer = co_await m_seams.backend.callOfferProcedure(
         device, backend::OfferProcedure::Cancel, std::move(parameters));
     if (!*alive)
         co_return;
-    // 3.
     bool removed = false;
     if (answer) {
         const auto dropped = co_await m_seams.attempts.removeAttempt(id);
@@ -553,7 +573,7 @@ QCoro::Task<> OfferCheckoutPanel::cancel() {
     }
     m_state.activeAttempt.reset();
     finishFlow();
-    // 4. Recorded after all: it completes like a confirmation.
+    // Recorded after all: it completes like a confirmation.
     const state::Json& json = answer->json;
     if (domain::readText(json, "status") == "recorded" && json.contains("result"))
         m_hooks.completed(state::OfferResult{json.at("result")}, m_state.saleOnScreen);

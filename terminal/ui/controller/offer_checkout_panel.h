@@ -121,6 +121,20 @@ public:
     [[nodiscard]] bool canConfirm() const;
     [[nodiscard]] bool canCancel() const;
     [[nodiscard]] bool canResume() const;
+    /// "Check again" after a failed inspection or preview.
+    [[nodiscard]] bool canCheckAgain() const;
+    /// The panel can be closed: nothing is being saved or waits unresolved.
+    [[nodiscard]] bool canRemove() const;
+    /// The offer is weighed against the sale on screen: its details are in,
+    /// for this customer, and no saved confirmation is open.
+    [[nodiscard]] bool considersSale() const;
+    /// Refused for want of catalogue items in the basket.
+    [[nodiscard]] bool showsCatalogueRefusal() const;
+    /// Nothing to buy yet: a purchase must be added first.
+    [[nodiscard]] bool showsAddPurchase() const;
+    /// The cashier checks the eligible amount (and a free item) by hand.
+    [[nodiscard]] bool showsEligibility() const;
+    [[nodiscard]] bool canEditEligibility() const;
 
     // The cashier's actions.
     void setCodeText(const QString& text);

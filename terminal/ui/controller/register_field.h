@@ -15,8 +15,8 @@ enum class RegisterField : std::uint32_t {
     demoMode = 1U << 3,
     pairCode = 1U << 4,
     pairingBusy = 1U << 5,
-    catalogue = 1U << 6, ///< products, rule, currency
-    merchantName = 1U << 7,
+    catalogue = 1U << 6,    ///< products, rule, currency
+    merchantName = 1U << 7, ///< merchantName, and the stored credentials' copy of it
     merchantActive = 1U << 8,
     verification = 1U << 9,
     online = 1U << 10,

@@ -5,7 +5,7 @@
 #include "terminal/domain/customer.h"
 #include "terminal/domain/loyalty_rule.h"
 #include "terminal/domain/product.h"
-#include "terminal/state/sale_queue.h"
+#include "terminal/state/saved_sale.h"
 #include "terminal/ui/text/locale.h"
 
 #include <QString>
@@ -90,8 +90,12 @@ struct RegisterState {
     /// has begun; kept in the draft, so a restart can tell a sale already
     /// taken from one still open.
     std::optional<std::string> saleKey;
+    /// The sale key came back with a restored draft and the backend has not
+    /// yet said whether it holds that sale. Changes with saleKey.
+    bool saleKeyUnresolved = false;
 
-    state::QueueDocument savedSales;
+    /// The queue's sales, read when the queue was last listed.
+    std::vector<state::SavedSale> savedSales;
     int queueCount = 0;
 
     bool historyOpen = false;

@@ -78,17 +78,17 @@ void ScannerInputController::stop() {
 void ScannerInputController::handleKey(const QString& key, std::chrono::milliseconds at) {
     if (m_stopped)
         return;
-    // 1. A focused field takes the typing; a scan aimed at it types into it.
+    // A focused field takes the typing; a scan aimed at it types into it.
     if (m_sources.keys.editableFocused()) {
         m_buffer = {};
         return;
     }
-    // 2. Extend the burst, or complete it.
+    // Extend the burst, or complete it.
     domain::ScanStep step = domain::feedScanKey(std::move(m_buffer), key.toStdString(), at);
     m_buffer = std::move(step.buffer);
     if (!step.scan)
         return;
-    // 3. A repeat within the window is dropped, and does not extend it.
+    // A repeat within the window is dropped, and does not extend it.
     if (m_lastEmitted && m_lastEmitted->code == *step.scan &&
         at - m_lastEmitted->at <= kRepeatWindow)
         return;

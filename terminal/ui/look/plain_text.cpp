@@ -1,6 +1,6 @@
 #include "terminal/ui/look/plain_text.h"
 
-#include "terminal/ui/look/style_sheet.h"
+#include "terminal/ui/look/controls.h"
 
 #include <QLabel>
 #include <QTextDocument>
@@ -8,12 +8,7 @@
 namespace revodivi::ui::look {
 
 QLabel* plainLabel(QWidget* parent, const char* objectName, const char* styleClass, Wrap wrap) {
-    auto* label = new QLabel(parent);
-    makePlain(label);
-    if (objectName != nullptr)
-        label->setObjectName(QString::fromLatin1(objectName));
-    if (styleClass != nullptr)
-        setStyleClass(label, styleClass);
+    auto* label = styled<QLabel>(parent, objectName, styleClass);
     if (wrap == Wrap::Words)
         label->setWordWrap(true);
     return label;

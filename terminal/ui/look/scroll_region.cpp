@@ -1,8 +1,8 @@
 #include "terminal/ui/look/scroll_region.h"
 
+#include "terminal/ui/look/accessible_factory.h"
 #include "terminal/ui/look/style_sheet.h"
 
-#include <QAccessible>
 #include <QAccessibleWidget>
 
 namespace revodivi::ui::look {
@@ -17,13 +17,6 @@ public:
     explicit ScrollRegionAccessible(QWidget* widget)
         : QAccessibleWidget(widget, QAccessible::Client) {}
 };
-
-QAccessibleInterface* scrollRegionAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String(ScrollRegion::staticMetaObject.className()) && object &&
-        object->isWidgetType())
-        return new ScrollRegionAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
 
 } // namespace
 
@@ -40,11 +33,7 @@ ScrollRegion::ScrollRegion(QWidget* parent)
 }
 
 void ScrollRegion::installAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&scrollRegionAccessibleFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory<ScrollRegion, ScrollRegionAccessible>();
 }
 
 } // namespace revodivi::ui::look

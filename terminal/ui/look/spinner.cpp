@@ -1,9 +1,9 @@
 #include "terminal/ui/look/spinner.h"
 
+#include "terminal/ui/look/accessible_factory.h"
 #include "terminal/ui/look/motion.h"
 #include "terminal/ui/look/palette.h"
 
-#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -28,13 +28,6 @@ public:
     }
 };
 
-QAccessibleInterface* spinnerAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String(Spinner::staticMetaObject.className()) && object &&
-        object->isWidgetType())
-        return new SpinnerAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 Spinner::Spinner(QWidget* parent, int diameter)
@@ -56,11 +49,7 @@ Spinner::Spinner(QWidget* parent, int diameter)
 }
 
 void Spinner::installAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&spinnerAccessibleFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory<Spinner, SpinnerAccessible>();
 }
 
 void Spinner::setColor(QColor color) {

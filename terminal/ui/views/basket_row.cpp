@@ -2,6 +2,7 @@
 
 #include "terminal/domain/json_number.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
@@ -21,16 +22,6 @@ namespace {
 
 constexpr int kLineTotalWidth = 64;
 
-QToolButton* iconButton(QWidget* parent, const char* objectName, const char* styleClass,
-                        look::IconName icon, QColor tint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(button, styleClass);
-    button->setIcon(look::icon(icon, tint));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 } // namespace
 
 BasketRow::BasketRow(RegisterController& controller, std::string productId, QWidget* parent)
@@ -45,12 +36,8 @@ BasketRow::BasketRow(RegisterController& controller, std::string productId, QWid
 
     m_names = new QVBoxLayout();
     auto* names = m_names;
-    m_name = new ElidedLabel(this);
-    m_name->setObjectName(QStringLiteral("lineName"));
-    look::setStyleClass(m_name, "row-name");
-    m_unit = new ElidedLabel(this);
-    m_unit->setObjectName(QStringLiteral("lineUnit"));
-    look::setStyleClass(m_unit, "caption");
+    m_name = look::styled<ElidedLabel>(this, "lineName", "row-name");
+    m_unit = look::styled<ElidedLabel>(this, "lineUnit", "caption");
     names->addWidget(m_name);
     names->addWidget(m_unit);
     row->addLayout(names, 1);
@@ -61,12 +48,12 @@ BasketRow::BasketRow(RegisterController& controller, std::string productId, QWid
     auto* stepper = new QHBoxLayout(m_quantityControl);
     stepper->setContentsMargins(2, 2, 2, 2);
     stepper->setSpacing(0);
-    m_decrease = iconButton(m_quantityControl, "decrease", "step-button", look::IconName::Minus,
-                            look::kBodyText);
+    m_decrease = look::iconButton(m_quantityControl, "decrease", "step-button",
+                                  look::IconName::Minus, look::kBodyText);
     m_quantityText = look::plainLabel(m_quantityControl, "quantityText", "quantity-text");
     m_quantityText->setAlignment(Qt::AlignCenter);
-    m_increase = iconButton(m_quantityControl, "increase", "step-button", look::IconName::Plus,
-                            look::kBodyText);
+    m_increase = look::iconButton(m_quantityControl, "increase", "step-button",
+                                  look::IconName::Plus, look::kBodyText);
     stepper->addWidget(m_decrease);
     stepper->addWidget(m_quantityText);
     stepper->addWidget(m_increase);
@@ -78,17 +65,18 @@ BasketRow::BasketRow(RegisterController& controller, std::string productId, QWid
     m_lineTotal->setMinimumWidth(kLineTotalWidth);
     row->addWidget(m_lineTotal, 0, Qt::AlignVCenter);
 
-    m_remove = iconButton(this, "remove", "remove-button", look::IconName::Trash, look::kMutedText);
+    m_remove =
+        look::iconButton(this, "remove", "remove-button", look::IconName::Trash, look::kMutedText);
     row->addWidget(m_remove, 0, Qt::AlignVCenter);
 
     // A quantity of 0 removes the line, and with it this row: the row is
     // deleted later, after the click has been handled.
     connect(m_decrease, &QToolButton::clicked, this,
-            [this] { m_controller.setLineQuantity(m_productId, m_quantity - 1); });
+            [this] { m_controller.sale().setLineQuantity(m_productId, m_quantity - 1); });
     connect(m_increase, &QToolButton::clicked, this,
-            [this] { m_controller.setLineQuantity(m_productId, m_quantity + 1); });
+            [this] { m_controller.sale().setLineQuantity(m_productId, m_quantity + 1); });
     connect(m_remove, &QToolButton::clicked, this,
-            [this] { m_controller.removeLine(m_productId); });
+            [this] { m_controller.sale().removeLine(m_productId); });
 }
 
 void BasketRow::setLine(const domain::BasketLine& line, Locale locale) {

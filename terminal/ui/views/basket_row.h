@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace revodivi::ui {
 
+class ElidedLabel;
 class RegisterController;
 
 /// One basket line: name and unit price, the quantity control, the line
@@ -41,8 +42,8 @@ private:
     std::optional<Locale> m_locale;
     std::int64_t m_quantity = 0;
     QVBoxLayout* m_names = nullptr;
-    QLabel* m_name = nullptr;
-    QLabel* m_unit = nullptr;
+    ElidedLabel* m_name = nullptr;
+    ElidedLabel* m_unit = nullptr;
     QGroupBox* m_quantityControl = nullptr;
     QToolButton* m_decrease = nullptr;
     QLabel* m_quantityText = nullptr;

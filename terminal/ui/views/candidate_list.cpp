@@ -2,8 +2,8 @@
 
 #include "core/detached_task.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/plain_text.h"
-#include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/elided_label.h"
 #include "terminal/ui/views/view_support.h"
 
@@ -31,28 +31,20 @@ CandidateList::CandidateList(RegisterController& controller, QWidget* parent)
     m_buttons = new QVBoxLayout();
     m_buttons->setSpacing(5);
     column->addLayout(m_buttons);
-    m_loadMore = new QPushButton(this);
-    m_loadMore->setObjectName(QStringLiteral("loadMore"));
-    look::setStyleClass(m_loadMore, "link-button");
-    m_loadMore->setCursor(Qt::PointingHandCursor);
+    m_loadMore = look::button(this, "loadMore", "link-button");
     column->addWidget(m_loadMore, 0, Qt::AlignHCenter);
     connect(m_loadMore, &QPushButton::clicked, this,
-            [this] { core::launchDetached(m_controller.loadMoreCustomers()); });
+            [this] { core::launchDetached(m_controller.entries().loadMoreCustomers()); });
     redraw(kListFields);
 }
 
 QPushButton* CandidateList::candidateButton(std::size_t index) {
     while (m_candidates.size() <= index) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(QStringLiteral("candidate"));
-        look::setStyleClass(button, "candidate-button");
-        button->setCursor(Qt::PointingHandCursor);
+        QPushButton* button = look::button(this, "candidate", "candidate-button");
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(10, 0, 10, 0);
         row->setSpacing(8);
-        auto* name = new ElidedLabel(button);
-        name->setObjectName(QStringLiteral("candidateName"));
-        look::setStyleClass(name, "row-name");
+        auto* name = look::styled<ElidedLabel>(button, "candidateName", "row-name");
         QLabel* phone = look::plainLabel(button, "candidatePhone", "muted");
         for (QLabel* label : {static_cast<QLabel*>(name), phone})
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -62,7 +54,7 @@ QPushButton* CandidateList::candidateButton(std::size_t index) {
         connect(button, &QPushButton::clicked, this, [this, position] {
             const auto& candidates = m_controller.state().candidates;
             if (position < candidates.size())
-                m_controller.selectCustomer(domain::Customer(candidates[position]));
+                m_controller.entries().selectCustomer(domain::Customer(candidates[position]));
         });
         m_buttons->addWidget(button);
         m_candidates.push_back(button);
@@ -80,7 +72,7 @@ void CandidateList::redraw(RegisterFields fields) {
             QPushButton* button = candidateButton(index);
             const QString name = QString::fromStdString(candidates[index].name);
             const QString phone = QString::fromStdString(candidates[index].maskedPhone);
-            look::setPlainText(button->findChild<QLabel*>(QStringLiteral("candidateName")), name);
+            button->findChild<ElidedLabel*>(QStringLiteral("candidateName"))->setText(name);
             look::setPlainText(button->findChild<QLabel*>(QStringLiteral("candidatePhone")), phone);
             button->setAccessibleName(phone.isEmpty() ? name : name + u' ' + phone);
             button->show();
@@ -92,7 +84,7 @@ void CandidateList::redraw(RegisterFields fields) {
     if (fields & RegisterField::locale)
         setButtonText(m_loadMore, text(state.locale, TextKey::loadMore));
     m_loadMore->setVisible(state.hasMoreCandidates);
-    m_loadMore->setEnabled(!state.lookupBusy());
+    m_loadMore->setEnabled(m_controller.canLoadMoreCustomers());
 }
 
 } // namespace revodivi::ui

@@ -3,10 +3,11 @@
 #include "core/detached_task.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/button_shadow.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/palette.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
-#include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/sale_view_support.h"
@@ -40,10 +41,7 @@ CheckoutSummary::CheckoutSummary(RegisterController& controller, QWidget* parent
     totalRow->addWidget(m_total, 0, Qt::AlignVCenter);
     column->addLayout(totalRow);
 
-    m_pointsRow = new QPushButton(this);
-    m_pointsRow->setObjectName(QStringLiteral("pointsRow"));
-    look::setStyleClass(m_pointsRow, "points-row");
-    m_pointsRow->setCursor(Qt::PointingHandCursor);
+    m_pointsRow = look::button(this, "pointsRow", "points-row");
     auto* points = new QHBoxLayout(m_pointsRow);
     points->setContentsMargins(10, 0, 8, 0);
     points->setSpacing(6);
@@ -60,21 +58,12 @@ CheckoutSummary::CheckoutSummary(RegisterController& controller, QWidget* parent
     connect(m_pointsRow, &QPushButton::clicked, this,
             [this] { m_controller.setPointsSheetOpen(true); });
 
-    m_checkout = new QPushButton(this);
-    m_checkout->setObjectName(QStringLiteral("checkout"));
-    look::setStyleClass(m_checkout, "primary-button");
-    m_checkout->setCursor(Qt::PointingHandCursor);
-    auto* checkoutLayout = new QHBoxLayout(m_checkout);
-    checkoutLayout->setContentsMargins(12, 0, 12, 0);
-    m_checkoutSpinner = new look::Spinner(m_checkout, 14);
-    m_checkoutSpinner->setColor(Qt::white);
-    m_checkoutSpinner->hide();
-    checkoutLayout->addWidget(m_checkoutSpinner, 0, Qt::AlignVCenter);
-    checkoutLayout->addStretch(1);
+    m_checkout = look::button(this, "checkout", "primary-button");
+    m_checkoutSpinner = look::buttonSpinner(m_checkout);
     look::addPrimaryButtonShadow(m_checkout);
     column->addWidget(m_checkout);
     connect(m_checkout, &QPushButton::clicked, this,
-            [this] { core::launchDetached(m_controller.checkout()); });
+            [this] { core::launchDetached(m_controller.sale().checkout()); });
 
     redraw(kSaleFigureFields);
 }

@@ -1,7 +1,9 @@
 #include "terminal/ui/views/compact_bar.h"
 
+#include "core/detached_task.h"
 #include "terminal/domain/basket.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/dot.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/plain_text.h"
@@ -31,20 +33,6 @@ constexpr RegisterFields kTotalFields = kSaleFigureFields;
 constexpr RegisterFields kLiveFields =
     RegisterFields(RegisterField::locale) | RegisterField::credentials | RegisterField::demoMode |
     RegisterField::online | RegisterField::verification | RegisterField::merchantName;
-
-QLabel* caption(QWidget* parent, const char* objectName) {
-    auto* label = new ElidedLabel(parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(label, "caption");
-    return label;
-}
-
-QLabel* value(QWidget* parent, const char* objectName) {
-    auto* label = new ElidedLabel(parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(label, "value");
-    return label;
-}
 
 } // namespace
 
@@ -80,13 +68,10 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
     // 2. The last line. Captions sit on the second row and figures on the
     // third, the two centred by the empty rows around them. A caption may
     // take two lines: the bar has height to spare, not width.
-    auto* lastCaption = new ElidedLabel(this);
-    lastCaption->setObjectName(QStringLiteral("lastLineCaption"));
-    look::setStyleClass(lastCaption, "caption");
-    lastCaption->setLineLimit(2);
-    lastCaption->setAlignment(Qt::AlignLeading | Qt::AlignBottom);
-    m_lastCaption = lastCaption;
-    m_lastValue = value(this, "lastLineTotal");
+    m_lastCaption = look::styled<ElidedLabel>(this, "lastLineCaption", "caption");
+    m_lastCaption->setLineLimit(2);
+    m_lastCaption->setAlignment(Qt::AlignLeading | Qt::AlignBottom);
+    m_lastValue = look::styled<ElidedLabel>(this, "lastLineTotal", "value");
     grid->addWidget(m_lastCaption, 1, 1);
     grid->addWidget(m_lastValue, 2, 1);
     grid->setColumnStretch(1, 1);
@@ -94,9 +79,9 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
     grid->setRowStretch(3, 1);
 
     // 3. The total.
-    m_totalCaption = caption(this, "totalCaption");
+    m_totalCaption = look::styled<ElidedLabel>(this, "totalCaption", "caption");
     m_totalCaption->setAlignment(Qt::AlignLeading | Qt::AlignBottom);
-    m_totalValue = value(this, "totalValue");
+    m_totalValue = look::styled<ElidedLabel>(this, "totalValue", "value");
     m_totalCaption->setMinimumWidth(56);
     grid->addWidget(m_totalCaption, 1, 2);
     grid->addWidget(m_totalValue, 2, 2);
@@ -107,15 +92,12 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
     liveColumn->setContentsMargins(0, 0, 0, 0);
     liveColumn->setSpacing(3);
     m_liveDot = new look::Dot(look::kNeutralDot, live);
-    auto* liveWord = new ElidedLabel(live);
+    m_liveWord = look::styled<ElidedLabel>(live, "liveWord", "live-word");
     // The merchant's name may be long and the last line needs the room
     // more, so the name takes two narrow lines rather than one wide one.
-    liveWord->setLineLimit(2);
-    liveWord->setMaximumWidth(kLiveWordWidth);
-    liveWord->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    liveWord->setObjectName(QStringLiteral("liveWord"));
-    look::setStyleClass(liveWord, "live-word");
-    m_liveWord = liveWord;
+    m_liveWord->setLineLimit(2);
+    m_liveWord->setMaximumWidth(kLiveWordWidth);
+    m_liveWord->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     liveColumn->addStretch(1);
     liveColumn->addWidget(m_liveDot, 0, Qt::AlignHCenter);
     liveColumn->addWidget(m_liveWord, 0, Qt::AlignHCenter);
@@ -129,29 +111,23 @@ CompactBar::CompactBar(RegisterController& controller, QWidget* parent)
     buttons->setSpacing(2);
     buttons->addStretch(1);
     grid->addLayout(buttons, 0, 4, 4, 1);
-    m_expand = new QToolButton(this);
-    m_expand->setObjectName(QStringLiteral("expandButton"));
-    look::setStyleClass(m_expand, "icon-button");
-    m_expand->setIcon(look::icon(look::IconName::Expand, look::kBrand));
-    m_expand->setCursor(Qt::PointingHandCursor);
+    m_expand =
+        look::iconButton(this, "expandButton", "icon-button", look::IconName::Expand, look::kBrand);
     buttons->addWidget(m_expand);
     connect(m_expand, &QToolButton::clicked, this, [this] {
-        QCoro::Task<> switched = m_controller.setWindowState(WindowState::Expanded);
+        core::launchDetached(m_controller.host().setWindowState(WindowState::Expanded));
     });
 
     // 6. The ready update.
     // The sentence names the version; a bar 340 wide has no room for it, so
     // it is the button's title and accessible name, and the icon shows.
-    m_update = new QToolButton(this);
-    m_update->setObjectName(QStringLiteral("compactUpdateButton"));
-    look::setStyleClass(m_update, "icon-button");
-    m_update->setIcon(look::icon(look::IconName::Refresh, look::kBrand));
-    m_update->setCursor(Qt::PointingHandCursor);
+    m_update = look::iconButton(this, "compactUpdateButton", "icon-button", look::IconName::Refresh,
+                                look::kBrand);
     m_update->hide();
     buttons->addWidget(m_update);
     buttons->addStretch(1);
     connect(m_update, &QToolButton::clicked, this, [this] {
-        QCoro::Task<> switched = m_controller.setWindowState(WindowState::Expanded);
+        core::launchDetached(m_controller.host().setWindowState(WindowState::Expanded));
     });
 
     redraw(kLastLineFields | kTotalFields | kLiveFields);
@@ -221,7 +197,7 @@ void CompactBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton &&
         m_brand->geometry().contains(event->position().toPoint()) && m_controller.hostPresent()) {
         event->accept();
-        QCoro::Task<> drag = m_controller.startDrag();
+        core::launchDetached(m_controller.host().startDrag());
         return;
     }
     QFrame::mousePressEvent(event);

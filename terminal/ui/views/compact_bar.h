@@ -6,11 +6,11 @@
 
 #include <functional>
 
-class QLabel;
 class QToolButton;
 
 namespace revodivi::ui {
 
+class ElidedLabel;
 class RegisterController;
 namespace look {
 class Dot;
@@ -36,12 +36,12 @@ protected:
 private:
     RegisterController& m_controller;
     QWidget* m_brand = nullptr;
-    QLabel* m_lastCaption = nullptr;
-    QLabel* m_lastValue = nullptr;
-    QLabel* m_totalCaption = nullptr;
-    QLabel* m_totalValue = nullptr;
+    ElidedLabel* m_lastCaption = nullptr;
+    ElidedLabel* m_lastValue = nullptr;
+    ElidedLabel* m_totalCaption = nullptr;
+    ElidedLabel* m_totalValue = nullptr;
     look::Dot* m_liveDot = nullptr;
-    QLabel* m_liveWord = nullptr;
+    ElidedLabel* m_liveWord = nullptr;
     QToolButton* m_expand = nullptr;
     QToolButton* m_update = nullptr;
 };

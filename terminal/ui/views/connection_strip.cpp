@@ -1,6 +1,8 @@
 #include "terminal/ui/views/connection_strip.h"
 
+#include "core/detached_task.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/dot.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
@@ -54,23 +56,16 @@ ConnectionStrip::ConnectionStrip(RegisterController& controller, QWidget* parent
     m_indicator->addWidget(m_spinner);
     layout->addWidget(m_indicator, 0, 0, Qt::AlignVCenter);
 
-    m_title = new ElidedLabel(this);
-    m_title->setObjectName(QStringLiteral("stripTitle"));
-    look::setStyleClass(m_title, "strip-title");
-    m_subtitle = new ElidedLabel(this);
-    m_subtitle->setObjectName(QStringLiteral("stripSubtitle"));
-    look::setStyleClass(m_subtitle, "strip-subtitle");
+    m_title = look::styled<ElidedLabel>(this, "stripTitle", "strip-title");
+    m_subtitle = look::styled<ElidedLabel>(this, "stripSubtitle", "strip-subtitle");
     layout->addWidget(m_title, 0, 1, Qt::AlignVCenter);
     layout->addWidget(m_subtitle, 1, 1, 1, 2);
     layout->setColumnStretch(1, 1);
 
-    m_action = new WrappingButton(this);
-    m_action->setObjectName(QStringLiteral("stripAction"));
-    look::setStyleClass(m_action, "strip-action");
-    m_action->setCursor(Qt::PointingHandCursor);
+    m_action = look::button<WrappingButton>(this, "stripAction", "strip-action");
     layout->addWidget(m_action, 0, 2, Qt::AlignVCenter);
     connect(m_action, &QPushButton::clicked, this,
-            [this] { QCoro::Task<> unpaired = m_controller.unpairRevodivi(); });
+            [this] { core::launchDetached(m_controller.pairing().unpair()); });
 
     redraw(kStripFields);
 }

@@ -4,11 +4,11 @@
 
 #include <QFrame>
 
-class QLabel;
 class QStackedWidget;
 
 namespace revodivi::ui {
 
+class ElidedLabel;
 class RegisterController;
 class WrappingButton;
 namespace look {
@@ -31,8 +31,8 @@ private:
     QStackedWidget* m_indicator = nullptr;
     look::Spinner* m_spinner = nullptr;
     look::Dot* m_dot = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_subtitle = nullptr;
+    ElidedLabel* m_title = nullptr;
+    ElidedLabel* m_subtitle = nullptr;
     WrappingButton* m_action = nullptr;
     QString m_announced;
 };

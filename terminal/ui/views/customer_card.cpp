@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
@@ -45,13 +46,11 @@ CustomerCard::CustomerCard(RegisterController& controller, QWidget* parent)
     m_title = new SectionTitle(this);
     m_title->setObjectName(QStringLiteral("customerTitle"));
     titleRow->addWidget(m_title, 1);
-    m_clear = new QPushButton(this);
-    m_clear->setObjectName(QStringLiteral("clearCustomer"));
-    look::setStyleClass(m_clear, "link-button");
-    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear = look::button(this, "clearCustomer", "link-button");
     titleRow->addWidget(m_clear);
     column->addLayout(titleRow);
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearCustomer(); });
+    connect(m_clear, &QPushButton::clicked, this,
+            [this] { m_controller.entries().clearCustomer(); });
 
     column->addWidget(buildSelected());
     column->addWidget(buildLookup());
@@ -77,9 +76,7 @@ QWidget* CustomerCard::buildSelected() {
     lines->setSpacing(1);
     auto* nameRow = new QHBoxLayout();
     nameRow->setSpacing(5);
-    m_name = new ElidedLabel(m_selected);
-    m_name->setObjectName(QStringLiteral("customerName"));
-    look::setStyleClass(m_name, "value");
+    m_name = look::styled<ElidedLabel>(m_selected, "customerName", "value");
     m_badge = look::plainLabel(m_selected, "verifiedBadge");
     m_badge->setFixedSize(kBadgeSize);
     m_badge->setPixmap(look::iconPixmap(look::IconName::BadgeCheck, look::kConnectedDot, kBadgeSize,
@@ -88,9 +85,7 @@ QWidget* CustomerCard::buildSelected() {
     nameRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     lines->addLayout(nameRow);
-    m_reference = new ElidedLabel(m_selected);
-    m_reference->setObjectName(QStringLiteral("customerReference"));
-    look::setStyleClass(m_reference, "muted small");
+    m_reference = look::styled<ElidedLabel>(m_selected, "customerReference", "muted small");
     // A phone number or member code reads left to right in both languages.
     m_reference->setLayoutDirection(Qt::LeftToRight);
     lines->addWidget(m_reference);
@@ -114,16 +109,11 @@ QWidget* CustomerCard::buildLookup() {
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(7);
-    m_lookup = new QLineEdit(m_lookupBox);
+    m_lookup = look::styled<QLineEdit>(m_lookupBox, "customerLookupField", "card-field");
     m_lookup->setMaxLength(static_cast<int>(kMaxLookupInput));
-    m_lookup->setObjectName(QStringLiteral("customerLookupField"));
-    look::setStyleClass(m_lookup, "card-field");
     m_lookup->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     row->addWidget(m_lookup, 1);
-    m_find = new QPushButton(m_lookupBox);
-    m_find->setObjectName(QStringLiteral("find"));
-    look::setStyleClass(m_find, "secondary-button field-button");
-    m_find->setCursor(Qt::PointingHandCursor);
+    m_find = look::button(m_lookupBox, "find", "secondary-button field-button");
     auto* findLayout = new QHBoxLayout(m_find);
     findLayout->setContentsMargins(0, 0, 0, 0);
     m_findSpinner = new look::Spinner(m_find, 14);
@@ -138,10 +128,10 @@ QWidget* CustomerCard::buildLookup() {
 
     const auto dispatchLookup = [this] {
         std::string entry = m_controller.state().lookup;
-        core::launchDetached(m_controller.dispatchEntry(std::move(entry), /*typed=*/true));
+        core::launchDetached(m_controller.entries().dispatch(std::move(entry), /*typed=*/true));
     };
     connect(m_lookup, &QLineEdit::textEdited, this,
-            [this](const QString& typed) { m_controller.setLookup(typed); });
+            [this](const QString& typed) { m_controller.entries().setLookup(typed); });
     // Enter dispatches whatever was typed; the button waits for three
     // characters.
     connect(m_lookup, &QLineEdit::returnPressed, this, dispatchLookup);

@@ -11,6 +11,7 @@ class QPushButton;
 namespace revodivi::ui {
 
 class CandidateList;
+class ElidedLabel;
 class RedemptionControls;
 class RegisterController;
 class SectionTitle;
@@ -38,9 +39,9 @@ private:
     QPushButton* m_clear = nullptr;
 
     QWidget* m_selected = nullptr;
-    QLabel* m_name = nullptr;
+    ElidedLabel* m_name = nullptr;
     QLabel* m_badge = nullptr;
-    QLabel* m_reference = nullptr;
+    ElidedLabel* m_reference = nullptr;
     QLabel* m_balance = nullptr;
     RedemptionControls* m_redemption = nullptr;
 

@@ -1,5 +1,6 @@
 #include "terminal/ui/views/edge_tab.h"
 
+#include "core/detached_task.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/card.h"
 #include "terminal/ui/look/icons.h"
@@ -25,7 +26,7 @@ EdgeTab::EdgeTab(RegisterController& controller, QWidget* parent)
     look::setStyleClass(this, "edge-tab");
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        QCoro::Task<> switched = m_controller.setWindowState(WindowState::Expanded);
+        core::launchDetached(m_controller.host().setWindowState(WindowState::Expanded));
     });
     retitle();
 }

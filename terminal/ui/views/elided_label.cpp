@@ -2,6 +2,7 @@
 
 #include "terminal/ui/look/plain_text.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -26,10 +27,52 @@ ElidedLabel::ElidedLabel(QWidget* parent)
     look::makePlain(this);
 }
 
+void ElidedLabel::setText(const QString& text) {
+    look::setPlainText(this, text);
+    recut();
+}
+
 void ElidedLabel::setLineLimit(int lines) {
     m_lineLimit = std::max(1, lines);
+    recut();
     updateGeometry();
     update();
+}
+
+bool ElidedLabel::event(QEvent* event) {
+    // About to show the tooltip: a text that QLabel::setText put in unseen
+    // is cut first, so the tooltip shown matches the lines drawn.
+    if (event->type() == QEvent::ToolTip && m_cutText != text())
+        recut();
+    const bool handled = QLabel::event(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::LayoutDirectionChange:
+        recut();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    recut();
+}
+
+void ElidedLabel::recut() {
+    const int width = contentsRect().width();
+    m_lines = linesFor(width);
+    m_cutText = text();
+    m_cutWidth = width;
+    const bool whole = m_lines.join(u' ') == m_cutText.simplified();
+    const QString tip = whole ? QString() : look::plainToolTip(m_cutText);
+    // Setting a tooltip sends an event even when it is the same one.
+    if (tip != toolTip())
+        setToolTip(tip);
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -61,7 +104,7 @@ int ElidedLabel::linePitch() const {
     return std::min(fontMetrics().lineSpacing(), close);
 }
 
-QStringList ElidedLabel::shownLines(int width) const {
+QStringList ElidedLabel::linesFor(int width) const {
     const QFontMetrics metrics = fontMetrics();
     const QString whole = text();
     if (m_lineLimit == 1)
@@ -96,9 +139,10 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     const QRect area = contentsRect();
-    const QStringList lines = shownLines(area.width());
-    const bool whole = lines.join(u' ') == text().simplified();
-    look::setPlainToolTip(this, whole ? QString() : text());
+    // A text that QLabel::setText put in unseen is cut here for this frame
+    // only; its tooltip follows before it is shown.
+    const bool current = m_cutText == text() && m_cutWidth == area.width();
+    const QStringList lines = current ? m_lines : linesFor(area.width());
     const Qt::Alignment placed = QStyle::visualAlignment(layoutDirection(), alignment());
     if (lines.size() == 1) {
         style()->drawItemText(&painter, area, static_cast<int>(placed), palette(), isEnabled(),

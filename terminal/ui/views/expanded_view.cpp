@@ -56,7 +56,7 @@ ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
     layout->addLayout(stripRow);
     layout->addWidget(place(this, "scannerPlace", m_places.scanner));
 
-    // 5. The scrolling region: the sale group, then the offer panel.
+    // The scrolling region: the sale group, then the offer panel.
     m_scroll = new look::ScrollRegion(this);
     m_scroll->setObjectName(QStringLiteral("scrollRegion"));
     auto* content = new QWidget(m_scroll);
@@ -90,7 +90,7 @@ ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
     m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
 
-    // 6. The footer: the offer panel's host, the message line, the totals.
+    // The footer: the offer panel's host, the message line, the totals.
     auto* footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("footer"));
     look::setStyleClass(footer, "footer");
@@ -104,7 +104,7 @@ ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
     footerLayout->addWidget(m_summaryPlace);
     layout->addWidget(footer);
 
-    // 7. The alert line under the footer.
+    // The alert line under the footer.
     m_alertPlace = place(this, "alertPlace", m_places.alert);
     layout->addWidget(m_alertPlace);
 
@@ -174,8 +174,6 @@ void ExpandedView::redraw(RegisterFields fields) {
 
     const RegisterState& state = m_controller.state();
     const Locale locale = state.locale;
-    const bool paired = presentCredentials(state.credentials) != nullptr;
-    const bool offerOpen = state.offerCode.has_value();
 
     if (fields & RegisterField::locale) {
         setButtonText(m_offer, text(locale, domain::OfferText::title));
@@ -186,23 +184,22 @@ void ExpandedView::redraw(RegisterFields fields) {
         setButtonText(m_recovery, recoveryButtonText(locale, state.queueCount));
         balanceActions();
     }
-    m_offer->setEnabled(!offerOpen && paired && state.online && state.currency.has_value() &&
-                        !state.demoMode);
-    m_history->setEnabled(paired && state.online);
+    m_offer->setEnabled(m_controller.canOpenOffer());
+    m_history->setEnabled(m_controller.canOpenHistory());
     if (fields & RegisterField::merchantActive) {
         const bool wasHidden = m_paused->isHidden();
         m_paused->setVisible(!state.merchantActive);
         if (wasHidden && !state.merchantActive)
             announce(m_pausedText, /*alert=*/true);
     }
-    if (fields & RegisterField::actionLock)
-        m_saleGroup->setEnabled(!state.actionLock);
-    // The offer panel replaces the customer card and the footer's totals,
-    // and shows only once a currency is known.
-    m_customerPlace->setVisible(!offerOpen);
-    m_summaryPlace->setVisible(!offerOpen);
-    m_alertPlace->setVisible(!offerOpen);
-    m_offerPlace->setVisible(offerOpen && paired && state.currency.has_value());
+    if (fields & rules::readsOf(&rules::canEditSale))
+        m_saleGroup->setEnabled(m_controller.canEditSale());
+    // The offer panel replaces the customer card and the footer's totals.
+    const bool summary = m_controller.showsSaleSummary();
+    m_customerPlace->setVisible(summary);
+    m_summaryPlace->setVisible(summary);
+    m_alertPlace->setVisible(summary);
+    m_offerPlace->setVisible(m_controller.showsOfferPanel());
 }
 
 } // namespace revodivi::ui

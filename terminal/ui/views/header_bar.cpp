@@ -1,5 +1,6 @@
 #include "terminal/ui/views/header_bar.h"
 
+#include "core/detached_task.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/plain_text.h"
@@ -63,14 +64,14 @@ HeaderBar::HeaderBar(RegisterController& controller, Buttons buttons, QWidget* p
         m_compact = addButton("compact");
         m_compact->setIcon(look::icon(look::IconName::Compact, look::kBrand));
         connect(m_compact, &QToolButton::clicked, this, [this] {
-            QCoro::Task<> switched = m_controller.setWindowState(WindowState::Compact);
+            core::launchDetached(m_controller.host().setWindowState(WindowState::Compact));
         });
         m_hide = addButton("hide");
         connect(m_hide, &QToolButton::clicked, this, [this] {
             const WindowState edge = m_controller.state().locale == Locale::Ar
                                          ? WindowState::HiddenLeft
                                          : WindowState::HiddenRight;
-            QCoro::Task<> switched = m_controller.setWindowState(edge);
+            core::launchDetached(m_controller.host().setWindowState(edge));
         });
     }
     redraw(RegisterFields(RegisterField::locale) | RegisterField::offerCode);
@@ -105,11 +106,10 @@ void HeaderBar::redraw(RegisterFields fields) {
                                        look::kBrand));
         }
     }
-    if (m_compact != nullptr && (fields & RegisterField::offerCode)) {
-        // The offer panel pins the window to the expanded register.
-        const bool offerOpen = m_controller.state().offerCode.has_value();
-        m_compact->setEnabled(!offerOpen);
-        m_hide->setEnabled(!offerOpen);
+    if (m_compact != nullptr && (fields & rules::readsOf(&rules::canLeaveExpanded))) {
+        const bool canLeave = m_controller.canLeaveExpanded();
+        m_compact->setEnabled(canLeave);
+        m_hide->setEnabled(canLeave);
     }
 }
 
@@ -121,7 +121,7 @@ void HeaderBar::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    QCoro::Task<> drag = m_controller.startDrag();
+    core::launchDetached(m_controller.host().startDrag());
 }
 
 } // namespace revodivi::ui

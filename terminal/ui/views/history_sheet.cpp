@@ -5,6 +5,7 @@
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/controller/sale_figures.h"
 #include "terminal/ui/look/button_shadow.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/motion.h"
 #include "terminal/ui/look/plain_text.h"
@@ -44,30 +45,12 @@ constexpr RegisterFields kSheetFields = RegisterFields(RegisterField::history) |
                                         RegisterField::message | RegisterField::online |
                                         RegisterField::locale | RegisterField::credentials;
 
-QPushButton* button(QWidget* parent, const char* objectName, const char* styleClass) {
-    auto* created = new QPushButton(parent);
-    created->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(created, styleClass);
-    created->setCursor(Qt::PointingHandCursor);
-    return created;
-}
-
 QString shortId(const std::string& id) {
     return QString::fromStdString(id.substr(0, kIdShown));
 }
 
 std::int64_t points(domain::JsonNumber value) {
     return domain::toSafeInteger(value).value_or(0);
-}
-
-std::string member(const state::Json& sale, const char* name) {
-    const auto found = sale.find(name);
-    return found != sale.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-domain::JsonNumber amount(const state::Json& sale, const char* name) {
-    const auto found = sale.find(name);
-    return found != sale.end() && found->is_number() ? found->get<double>() : 0.0;
 }
 
 std::optional<std::string_view> currencyOf(const std::string& currency) {
@@ -124,7 +107,7 @@ HistorySheet::HistorySheet(RegisterController& controller, QWidget* parent)
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
     body->addWidget(m_rows);
-    m_loadMore = button(m_body, "historyLoadMore", "secondary-button");
+    m_loadMore = look::button(m_body, "historyLoadMore", "secondary-button");
     body->addWidget(m_loadMore);
 
     m_reversal = new QFrame(m_body);
@@ -137,20 +120,12 @@ HistorySheet::HistorySheet(RegisterController& controller, QWidget* parent)
     box->addWidget(m_reversalTitle);
     m_reasonLabel = look::plainLabel(m_reversal, "reasonLabel", "caption");
     box->addWidget(m_reasonLabel);
-    m_reason = new QLineEdit(m_reversal);
-    m_reason->setObjectName(QStringLiteral("reversalReason"));
-    look::setStyleClass(m_reason, "card-field");
+    m_reason = look::styled<QLineEdit>(m_reversal, "reversalReason", "card-field");
     m_reason->setMaxLength(static_cast<int>(kMaxReversalReasonInput));
     m_reasonLabel->setBuddy(m_reason);
     box->addWidget(m_reason);
-    m_confirm = button(m_reversal, "confirmReversal", "primary-button");
-    auto* confirmLayout = new QHBoxLayout(m_confirm);
-    confirmLayout->setContentsMargins(12, 0, 12, 0);
-    m_confirmSpinner = new look::Spinner(m_confirm, 14);
-    m_confirmSpinner->setColor(Qt::white);
-    m_confirmSpinner->hide();
-    confirmLayout->addWidget(m_confirmSpinner, 0, Qt::AlignVCenter);
-    confirmLayout->addStretch(1);
+    m_confirm = look::button(m_reversal, "confirmReversal", "primary-button");
+    m_confirmSpinner = look::buttonSpinner(m_confirm);
     look::addPrimaryButtonShadow(m_confirm);
     box->addWidget(m_confirm);
     body->addWidget(m_reversal);
@@ -166,14 +141,14 @@ HistorySheet::HistorySheet(RegisterController& controller, QWidget* parent)
     m_scroll->setWidget(m_body);
     column->addWidget(m_scroll, 1);
 
-    connect(m_close, &QToolButton::clicked, this, [this] { m_controller.closeHistorySheet(); });
+    connect(m_close, &QToolButton::clicked, this, [this] { m_controller.history().close(); });
     connect(m_loadMore, &QPushButton::clicked, this,
-            [this] { core::launchDetached(m_controller.loadHistory(true)); });
+            [this] { core::launchDetached(m_controller.history().load(true)); });
     connect(m_reason, &QLineEdit::textEdited, this,
-            [this](const QString& typed) { m_controller.setReversalReason(typed); });
+            [this](const QString& typed) { m_controller.history().setReversalReason(typed); });
     connect(m_reason, &QLineEdit::returnPressed, m_confirm, &QPushButton::click);
     connect(m_confirm, &QPushButton::clicked, this,
-            [this] { core::launchDetached(m_controller.submitReversal()); });
+            [this] { core::launchDetached(m_controller.history().submitReversal()); });
     connect(&m_controller, &RegisterController::reversalChosen, this, [this] {
         // The box appears with this change; it has its place in the next frame.
         QMetaObject::invokeMethod(this, &HistorySheet::bringReversalForward, Qt::QueuedConnection);
@@ -248,8 +223,8 @@ QString HistorySheet::rowsSignature() const {
         }
     } else {
         signature += u'r';
-        for (const state::Json& sale : state.savedSales)
-            signature += QString::fromStdString(sale.dump()) + u';';
+        for (const state::SavedSale& sale : state.savedSales)
+            signature += QString::fromStdString(sale.stored.dump()) + u';';
     }
     return signature;
 }
@@ -300,10 +275,10 @@ QWidget* HistorySheet::historyRow(int index) {
         setLabelText(reversed, text(locale, TextKey::reversed));
         line->addWidget(reversed, 0, Qt::AlignVCenter);
     } else {
-        auto* reverse = button(row, "reverseSale", "secondary-button");
+        auto* reverse = look::button(row, "reverseSale", "secondary-button");
         setButtonText(reverse, text(locale, TextKey::reverseSale));
         connect(reverse, &QPushButton::clicked, this,
-                [this, sale] { m_controller.chooseReversal(sale); });
+                [this, sale] { m_controller.history().chooseReversal(sale); });
         line->addWidget(reverse, 0, Qt::AlignVCenter);
         m_reverseButtons.push_back(reverse);
     }
@@ -313,7 +288,7 @@ QWidget* HistorySheet::historyRow(int index) {
 QWidget* HistorySheet::recoveryRow(int index) {
     const RegisterState& state = m_controller.state();
     const Locale locale = state.locale;
-    const state::Json& sale = state.savedSales[static_cast<std::size_t>(index)];
+    const state::SavedSale& sale = state.savedSales[static_cast<std::size_t>(index)];
     auto* row = new QFrame(m_rows);
     row->setObjectName(QStringLiteral("recoveryRow"));
     look::setStyleClass(row, "sale-row");
@@ -321,23 +296,16 @@ QWidget* HistorySheet::recoveryRow(int index) {
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(3);
     auto* total = look::plainLabel(row, "recoveryTotal", "value");
-    const std::string currency = member(sale, "currency");
-    setLabelText(total,
-                 formatMoneyOrDash(locale, amount(sale, "totalMinor"), currencyOf(currency)));
+    setLabelText(total, formatMoneyOrDash(locale, sale.totalMinor, currencyOf(sale.currency)));
     column->addWidget(total);
     auto* status = look::plainLabel(row, "recoveryStatus", "muted small");
-    const bool review = member(sale, "status") == "needs_review";
-    setLabelText(status,
-                 idFirstLine(locale, shortId(member(sale, "id")),
-                             text(locale, review ? TextKey::needsReview : TextKey::pending)));
+    setLabelText(status, idFirstLine(locale, shortId(sale.id),
+                                     text(locale, sale.needsReview ? TextKey::needsReview
+                                                                   : TextKey::pending)));
     column->addWidget(status);
-    if (amount(sale, "discountMinor") != 0) {
+    if (sale.redeems()) {
         auto* reason = look::plainLabel(row, "recoveryReason", "alert-line", look::Wrap::Words);
-        const std::string stored = member(sale, "reviewReason");
-        std::optional<std::string_view> reviewReason;
-        if (sale.contains("reviewReason") && sale.at("reviewReason").is_string())
-            reviewReason = stored;
-        setLabelText(reason, text(locale, reviewReasonText(reviewReason)));
+        setLabelText(reason, text(locale, reviewReasonText(sale.reviewReason)));
         column->addWidget(reason);
     }
     auto* actions = new QHBoxLayout();
@@ -356,9 +324,9 @@ QWidget* HistorySheet::recoveryRow(int index) {
         m_recoveryButtons.push_back(action);
     }
     connect(retry, &QPushButton::clicked, this,
-            [this, sale] { core::launchDetached(m_controller.retrySavedSale(sale)); });
+            [this, sale] { core::launchDetached(m_controller.history().retrySavedSale(sale)); });
     connect(cancel, &QPushButton::clicked, this,
-            [this, sale] { core::launchDetached(m_controller.cancelSavedSale(sale)); });
+            [this, sale] { core::launchDetached(m_controller.history().cancelSavedSale(sale)); });
     column->addLayout(actions);
     return row;
 }
@@ -399,15 +367,15 @@ void HistorySheet::redrawMessage(RegisterFields fields) {
 }
 
 void HistorySheet::updateEnabled() {
-    const RegisterState& state = m_controller.state();
-    const bool locked = state.actionLock;
-    m_close->setEnabled(!locked);
-    m_loadMore->setEnabled(!state.historyLoading);
+    const bool free = m_controller.canUseHistorySheet();
+    m_close->setEnabled(free);
+    m_loadMore->setEnabled(m_controller.canLoadMoreHistory());
     for (QPushButton* reverse : m_reverseButtons)
-        reverse->setEnabled(!locked);
+        reverse->setEnabled(free);
+    const bool actionable = m_controller.canActOnSavedSale();
     for (QPushButton* action : m_recoveryButtons)
-        action->setEnabled(state.online && !locked);
-    m_reason->setEnabled(!locked);
+        action->setEnabled(actionable);
+    m_reason->setEnabled(free);
     m_confirm->setEnabled(m_controller.canSubmitReversal());
 }
 

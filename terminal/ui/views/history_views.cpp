@@ -27,8 +27,8 @@ HistoryViews::HistoryViews(RegisterController& controller, ExpandedView& frame)
     m_overlay->setContent(m_sheet);
     // The backdrop and Escape leave this sheet open: a reversal's reason or a
     // recovery in progress is not dropped by a stray click.
-    frame.setSheetOpeners([this] { core::launchDetached(m_controller.loadHistory(false)); },
-                          [this] { m_controller.openRecovery(); });
+    frame.setSheetOpeners([this] { core::launchDetached(m_controller.history().load(false)); },
+                          [this] { m_controller.history().openRecovery(); });
 
     connect(&controller, &RegisterController::changed, this, &HistoryViews::redraw);
     redraw(RegisterField::history);

@@ -2,6 +2,7 @@
 
 #include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/sale_view_support.h"
@@ -29,13 +30,6 @@ constexpr RegisterFields kFormFields = RegisterFields(RegisterField::locale) |
                                        RegisterField::catalogue | RegisterField::actionLock |
                                        RegisterField::manualItem | RegisterField::basket;
 
-QLineEdit* field(QWidget* parent, const char* objectName) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(edit, "card-field");
-    return edit;
-}
-
 } // namespace
 
 ManualItemForm::ManualItemForm(RegisterController& controller, QWidget* parent)
@@ -51,12 +45,12 @@ ManualItemForm::ManualItemForm(RegisterController& controller, QWidget* parent)
     column->addLayout(m_grid);
 
     m_amountLabel = look::plainLabel(this, "manualPriceLabel", "caption");
-    m_amount = field(this, "manualPrice");
+    m_amount = look::styled<QLineEdit>(this, "manualPrice", "card-field");
     m_amount->setMaxLength(static_cast<int>(kMaxAmountInput));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
     m_amountLabel->setBuddy(m_amount);
     m_nameLabel = look::plainLabel(this, "manualNameLabel", "caption");
-    m_name = field(this, "manualName");
+    m_name = look::styled<QLineEdit>(this, "manualName", "card-field");
     m_name->setMaxLength(static_cast<int>(kMaxManualNameInput));
     m_name->setInputMethodHints(Qt::ImhNoPredictiveText);
     m_nameLabel->setBuddy(m_name);
@@ -70,9 +64,9 @@ ManualItemForm::ManualItemForm(RegisterController& controller, QWidget* parent)
     column->addWidget(m_invalid);
 
     connect(m_amount, &QLineEdit::textEdited, this,
-            [this](const QString& typed) { m_controller.setManualPrice(typed); });
+            [this](const QString& typed) { m_controller.sale().setManualPrice(typed); });
     connect(m_name, &QLineEdit::textEdited, this,
-            [this](const QString& typed) { m_controller.setManualName(typed); });
+            [this](const QString& typed) { m_controller.sale().setManualName(typed); });
     connect(m_amount, &QLineEdit::returnPressed, this, &ManualItemForm::submit);
     connect(m_name, &QLineEdit::returnPressed, this, &ManualItemForm::submit);
     connect(m_add, &QPushButton::clicked, this, &ManualItemForm::submit);
@@ -133,7 +127,7 @@ void ManualItemForm::submit() {
         return;
     }
     if (m_controller.canAddManualItem())
-        m_controller.addManualItem();
+        m_controller.sale().addManualItem();
 }
 
 void ManualItemForm::redraw(RegisterFields fields) {
@@ -166,8 +160,8 @@ void ManualItemForm::redraw(RegisterFields fields) {
             announce(m_invalid, /*alert=*/true);
     }
     m_amount->setAccessibleDescription(state.manualInvalid ? m_invalid->text() : QString());
-    m_amount->setEnabled(state.currency.has_value() && !state.actionLock);
-    m_name->setEnabled(!state.actionLock);
+    m_amount->setEnabled(m_controller.canEditManualAmount());
+    m_name->setEnabled(m_controller.canEditSale());
     m_add->setEnabled(m_controller.canAddManualItem());
 }
 

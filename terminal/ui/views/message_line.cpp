@@ -1,6 +1,7 @@
 #include "terminal/ui/views/message_line.h"
 
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
@@ -31,10 +32,7 @@ MessageLine::MessageLine(RegisterController& controller, QWidget* parent)
     m_text = look::plainLabel(this, "messageText", nullptr, look::Wrap::Words);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_text, 1);
-    m_close = new QToolButton(this);
-    m_close->setObjectName(QStringLiteral("messageClose"));
-    look::setStyleClass(m_close, "close-button");
-    m_close->setCursor(Qt::PointingHandCursor);
+    m_close = look::button<QToolButton>(this, "messageClose", "close-button");
     layout->addWidget(m_close, 0, Qt::AlignTop);
     connect(m_close, &QToolButton::clicked, this, [this] { m_controller.clearMessage(); });
     hide();

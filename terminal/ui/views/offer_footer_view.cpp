@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "terminal/ui/controller/offer_checkout_panel.h"
 #include "terminal/ui/look/button_shadow.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
@@ -27,9 +28,7 @@ using domain::OfferText;
 const QString kDash = QStringLiteral("—");
 
 QFrame* notice(QWidget* parent, const char* objectName, const char* styleClass, QLabel*& text) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(frame, styleClass);
+    auto* frame = look::styled<QFrame>(parent, objectName, styleClass);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 7, 8, 7);
     row->setSpacing(8);
@@ -57,10 +56,7 @@ OfferFooterView::OfferFooterView(OfferCheckoutPanel& panel, QWidget* parent)
 
     m_error = notice(this, "offerError", "message-error notice--error", m_errorText);
     m_errorText->setObjectName(QStringLiteral("offerErrorText"));
-    m_checkAgain = new QPushButton(m_error);
-    m_checkAgain->setObjectName(QStringLiteral("offerCheckAgain"));
-    look::setStyleClass(m_checkAgain, "secondary-button");
-    m_checkAgain->setCursor(Qt::PointingHandCursor);
+    m_checkAgain = look::button(m_error, "offerCheckAgain", "secondary-button");
     static_cast<QHBoxLayout*>(m_error->layout())->addWidget(m_checkAgain, 0, Qt::AlignVCenter);
     column->addWidget(m_error);
     m_offline = notice(this, "offerOffline", "notice", m_offlineText);
@@ -92,23 +88,11 @@ OfferFooterView::OfferFooterView(OfferCheckoutPanel& panel, QWidget* parent)
                               look::Wrap::Words);
     column->addWidget(m_help);
 
-    m_confirm = new QPushButton(this);
-    m_confirm->setObjectName(QStringLiteral("offerConfirm"));
-    look::setStyleClass(m_confirm, "primary-button");
-    m_confirm->setCursor(Qt::PointingHandCursor);
-    auto* confirmLayout = new QHBoxLayout(m_confirm);
-    confirmLayout->setContentsMargins(12, 0, 12, 0);
-    m_confirmSpinner = new look::Spinner(m_confirm, 14);
-    m_confirmSpinner->setColor(Qt::white);
-    m_confirmSpinner->hide();
-    confirmLayout->addWidget(m_confirmSpinner, 0, Qt::AlignVCenter);
-    confirmLayout->addStretch(1);
+    m_confirm = look::button(this, "offerConfirm", "primary-button");
+    m_confirmSpinner = look::buttonSpinner(m_confirm);
     look::addPrimaryButtonShadow(m_confirm);
     column->addWidget(m_confirm);
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(QStringLiteral("offerCancel"));
-    look::setStyleClass(m_cancel, "secondary-button offer-cancel");
-    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel = look::button(this, "offerCancel", "secondary-button offer-cancel");
     column->addWidget(m_cancel);
 
     connect(m_checkAgain, &QPushButton::clicked, this, [this] { m_panel.tryAgain(); });
@@ -122,7 +106,7 @@ void OfferFooterView::redraw(Locale locale, bool online) {
     redrawNotices(locale, online);
     redrawFigures(locale);
     redrawButtons(locale);
-    m_checkAgain->setEnabled(!m_panel.state().saving && online);
+    m_checkAgain->setEnabled(m_panel.canCheckAgain());
 }
 
 void OfferFooterView::redrawNotices(Locale locale, bool online) {

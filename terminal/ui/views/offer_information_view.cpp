@@ -1,6 +1,7 @@
 #include "terminal/ui/views/offer_information_view.h"
 
 #include "terminal/domain/offer_rules.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
@@ -60,16 +61,11 @@ OfferInformationView::OfferInformationView(QWidget* parent)
     column->addWidget(m_benefit);
     column->addWidget(m_minimum);
 
-    m_conditionsToggle = new QToolButton(this);
-    m_conditionsToggle->setObjectName(QStringLiteral("offerConditionsToggle"));
-    look::setStyleClass(m_conditionsToggle, "link-button");
+    m_conditionsToggle = look::button<QToolButton>(this, "offerConditionsToggle", "link-button");
     m_conditionsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_conditionsToggle->setCheckable(true);
-    m_conditionsToggle->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_conditionsToggle, 0, Qt::AlignLeading);
-    m_conditions = new QWidget(this);
-    m_conditions->setObjectName(QStringLiteral("offerConditions"));
-    look::setStyleClass(m_conditions, "offer-conditions");
+    m_conditions = look::styled<QWidget>(this, "offerConditions", "offer-conditions");
     auto* inside = new QVBoxLayout(m_conditions);
     inside->setContentsMargins(0, 0, 0, 0);
     inside->setSpacing(3);

@@ -2,11 +2,13 @@
 
 #include "terminal/domain/money_format.h"
 #include "terminal/ui/controller/offer_checkout_panel.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/icons.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/views/offer_information_view.h"
 #include "terminal/ui/views/offer_view_support.h"
+#include "terminal/ui/views/sale_view_support.h"
 #include "terminal/ui/views/view_support.h"
 #include "terminal/ui/views/wrapping_button.h"
 
@@ -26,20 +28,6 @@ using domain::OfferText;
 
 constexpr int kMaxCodeLength = 36;
 constexpr QSize kHeadingIconSize{18, 18};
-
-QLineEdit* field(QWidget* parent, const char* objectName) {
-    auto* created = new QLineEdit(parent);
-    created->setObjectName(QString::fromLatin1(objectName));
-    look::setStyleClass(created, "card-field");
-    return created;
-}
-
-/// Writes the panel's text into a field only when it differs, so the
-/// cashier's cursor stays where it is while typing.
-void syncField(QLineEdit* field, const QString& value) {
-    if (field->text() != value)
-        field->setText(value);
-}
 
 QString currencyLabel(Locale locale, OfferText key, const std::string& currency) {
     return text(locale, key) + QStringLiteral(" (") + QString::fromStdString(currency) + u')';
@@ -65,11 +53,8 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
     header->addWidget(icon, 0, Qt::AlignVCenter);
     m_heading = look::plainLabel(this, "offerHeading", "value");
     header->addWidget(m_heading, 1, Qt::AlignVCenter);
-    m_remove = new QToolButton(this);
-    m_remove->setObjectName(QStringLiteral("removeOffer"));
-    look::setStyleClass(m_remove, "icon-button");
-    m_remove->setIcon(look::icon(look::IconName::Close, look::kMutedText));
-    m_remove->setCursor(Qt::PointingHandCursor);
+    m_remove = look::iconButton(this, "removeOffer", "icon-button", look::IconName::Close,
+                                look::kMutedText);
     header->addWidget(m_remove, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
@@ -78,14 +63,12 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
     m_busy = look::plainLabel(this, "offerBusy", "muted small offer-hint", look::Wrap::Words);
     column->addWidget(m_busy);
 
-    m_codeGroup = new QWidget(this);
-    m_codeGroup->setObjectName(QStringLiteral("offerCodeGroup"));
-    look::setStyleClass(m_codeGroup, "offer-code-input");
+    m_codeGroup = look::styled<QWidget>(this, "offerCodeGroup", "offer-code-input");
     auto* codeColumn = new QVBoxLayout(m_codeGroup);
     codeColumn->setContentsMargins(0, 0, 0, 0);
     codeColumn->setSpacing(4);
     m_codeLabel = look::plainLabel(m_codeGroup, "offerCodeLabel", "caption", look::Wrap::Words);
-    m_code = field(m_codeGroup, "offerCode");
+    m_code = look::styled<QLineEdit>(m_codeGroup, "offerCode", "card-field");
     m_code->setMaxLength(kMaxCodeLength);
     // Codes are Latin letters and digits whatever the register's language.
     m_code->setLayoutDirection(Qt::LeftToRight);
@@ -105,23 +88,19 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
         look::plainLabel(this, "offerAddPurchase", "muted small offer-hint", look::Wrap::Words);
     column->addWidget(m_addPurchase);
 
-    m_eligibility = new QWidget(this);
-    m_eligibility->setObjectName(QStringLiteral("offerEligibility"));
-    look::setStyleClass(m_eligibility, "offer-eligibility");
+    m_eligibility = look::styled<QWidget>(this, "offerEligibility", "offer-eligibility");
     auto* eligibility = new QVBoxLayout(m_eligibility);
     eligibility->setContentsMargins(0, 0, 0, 0);
     eligibility->setSpacing(4);
-    m_partial = new QCheckBox(m_eligibility);
-    m_partial->setObjectName(QStringLiteral("offerPartial"));
-    look::setStyleClass(m_partial, "tick-box offer-partial");
+    m_partial = look::styled<QCheckBox>(m_eligibility, "offerPartial", "tick-box offer-partial");
     eligibility->addWidget(m_partial);
     m_eligibleLabel =
         look::plainLabel(m_eligibility, "offerEligibleLabel", "caption", look::Wrap::Words);
-    m_eligible = field(m_eligibility, "offerEligible");
+    m_eligible = look::styled<QLineEdit>(m_eligibility, "offerEligible", "card-field");
     m_eligible->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_eligibleLabel->setBuddy(m_eligible);
     m_freeLabel = look::plainLabel(m_eligibility, "offerFreeLabel", "caption", look::Wrap::Words);
-    m_free = field(m_eligibility, "offerFreeItem");
+    m_free = look::styled<QLineEdit>(m_eligibility, "offerFreeItem", "card-field");
     m_free->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_freeLabel->setBuddy(m_free);
     for (QWidget* widget :
@@ -134,9 +113,7 @@ OfferPanelView::OfferPanelView(OfferCheckoutPanel& panel, QWidget* parent)
         look::plainLabel(this, "offerAttemptHint", "muted small offer-hint", look::Wrap::Words);
     column->addWidget(m_attemptHint);
 
-    m_recovery = new QFrame(this);
-    m_recovery->setObjectName(QStringLiteral("offerRecovery"));
-    look::setStyleClass(m_recovery, "offer-recovery");
+    m_recovery = look::styled<QFrame>(this, "offerRecovery", "offer-recovery");
     auto* recovery = new QVBoxLayout(m_recovery);
     recovery->setContentsMargins(0, 0, 0, 0);
     recovery->setSpacing(5);
@@ -168,14 +145,14 @@ void OfferPanelView::redraw(Locale locale) {
         m_attemptsShown.clear();
     }
     const bool active = state.activeAttempt.has_value();
-    m_remove->setEnabled(!state.saving && !active);
+    m_remove->setEnabled(m_panel.canRemove());
 
     m_information->setVisible(state.details.has_value());
     if (state.details)
         m_information->showOffer(*state.details, locale);
     m_busy->setVisible(!state.details && state.inspecting);
     m_codeGroup->setVisible(!state.details && !state.inspecting && !active);
-    syncField(m_code, state.codeText);
+    syncFieldText(m_code, state.codeText);
 
     redrawEligibility(locale);
 
@@ -202,18 +179,13 @@ void OfferPanelView::redrawTexts(Locale locale) {
 
 void OfferPanelView::redrawEligibility(Locale locale) {
     const OfferPanelState& state = m_panel.state();
-    const bool considered =
-        !state.activeAttempt && state.details.has_value() && m_panel.customerMatches();
-    const bool refused = considered && m_panel.catalogueRefusal();
-    const bool nothingToBuy = considered && m_panel.displayTotal() == 0;
-    const bool cashierChecks =
-        considered && !nothingToBuy && state.details->terms.validation_mode == "cashier";
-    m_catalogue->setVisible(refused);
-    m_addPurchase->setVisible(nothingToBuy);
+    m_catalogue->setVisible(m_panel.showsCatalogueRefusal());
+    m_addPurchase->setVisible(m_panel.showsAddPurchase());
+    const bool cashierChecks = m_panel.showsEligibility();
     m_eligibility->setVisible(cashierChecks);
     if (!cashierChecks)
         return;
-    m_eligibility->setEnabled(!state.saving);
+    m_eligibility->setEnabled(m_panel.canEditEligibility());
     const std::string currency = m_panel.displayCurrency();
     m_partial->setChecked(state.partOnly);
     const QString eligibleLabel = currencyLabel(locale, OfferText::eligible, currency);
@@ -221,14 +193,14 @@ void OfferPanelView::redrawEligibility(Locale locale) {
     m_eligible->setAccessibleName(eligibleLabel);
     m_eligibleLabel->setVisible(state.partOnly);
     m_eligible->setVisible(state.partOnly);
-    syncField(m_eligible, state.eligibleText);
+    syncFieldText(m_eligible, state.eligibleText);
     const bool bogo = state.details->terms.kind == "bogo";
     const QString freeLabel = currencyLabel(locale, OfferText::freeShort, currency);
     setLabelText(m_freeLabel, freeLabel);
     m_free->setAccessibleName(freeLabel);
     m_freeLabel->setVisible(bogo);
     m_free->setVisible(bogo);
-    syncField(m_free, state.freeItemText);
+    syncFieldText(m_free, state.freeItemText);
 }
 
 void OfferPanelView::redrawAttempts(Locale locale) {
@@ -250,10 +222,8 @@ void OfferPanelView::redrawAttempts(Locale locale) {
         setLabelText(m_recoverySummary, text(locale, OfferText::recovery) + QStringLiteral(" (") +
                                             QString::number(attempts.size()) + u')');
         for (const state::OfferAttempt& attempt : attempts) {
-            auto* resume = new WrappingButton(m_recovery);
-            resume->setObjectName(QStringLiteral("offerResume"));
-            look::setStyleClass(resume, "secondary-button");
-            resume->setCursor(Qt::PointingHandCursor);
+            auto* resume =
+                look::button<WrappingButton>(m_recovery, "offerResume", "secondary-button");
             resume->setLabel(text(locale, OfferText::resume) + QStringLiteral(" · ") +
                              isoLocalTime(locale, attempt.createdAt));
             connect(resume, &QPushButton::clicked, this,

@@ -1,7 +1,9 @@
 #include "terminal/ui/views/pairing_view.h"
 
+#include "core/detached_task.h"
 #include "terminal/ui/controller/input_limits.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/dot.h"
 #include "terminal/ui/look/fonts.h"
 #include "terminal/ui/look/icons.h"
@@ -23,31 +25,6 @@ namespace {
 
 constexpr int kParagraphWidth = 270;
 const QString kPairCodePlaceholder = QStringLiteral("ABCD-EF12-3456");
-
-QLabel* paragraph(QWidget* parent, const char* objectName) {
-    QLabel* label = look::plainLabel(parent, objectName, "paragraph", look::Wrap::Words);
-    label->setAlignment(Qt::AlignHCenter);
-    // A wrapping label takes the width it is given, not its maximum: fix it.
-    label->setFixedWidth(kParagraphWidth);
-    return label;
-}
-
-/// A fixed-width paragraph in the middle of the column. Not through the
-/// layout's alignment: an aligned item gets its size hint, and a wrapping
-/// label's hint need not fit its text once the font changes.
-QHBoxLayout* centred(QWidget* widget) {
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    row->addWidget(widget);
-    row->addStretch(1);
-    return row;
-}
-
-QLabel* heading(QWidget* parent, const char* objectName) {
-    QLabel* label = look::plainLabel(parent, objectName, "heading", look::Wrap::Words);
-    label->setAlignment(Qt::AlignHCenter);
-    return label;
-}
 
 } // namespace
 
@@ -98,10 +75,10 @@ QWidget* PairingView::buildRestoring() {
     m_restoringSpinner = new look::Spinner(restoring, 22);
     m_restoringSpinner->setColor(look::kBrand);
     layout->addWidget(m_restoringSpinner, 0, Qt::AlignHCenter);
-    m_restoringTitle = heading(restoring, "restoringTitle");
-    m_restoringBody = paragraph(restoring, "restoringBody");
+    m_restoringTitle = look::centredLabel(restoring, "restoringTitle", "heading");
+    m_restoringBody = look::centredLabel(restoring, "restoringBody", "paragraph", kParagraphWidth);
     layout->addWidget(m_restoringTitle);
-    layout->addLayout(centred(m_restoringBody));
+    layout->addLayout(look::centredRow(m_restoringBody));
     return restoring;
 }
 
@@ -118,17 +95,15 @@ QWidget* PairingView::buildPairing() {
         look::iconPixmap(look::IconName::Laptop, look::kBrand, QSize(24, 24), devicePixelRatioF()));
     layout->addWidget(tile, 0, Qt::AlignHCenter);
 
-    m_title = heading(pairing, "pairTitle");
-    m_body = paragraph(pairing, "pairBody");
+    m_title = look::centredLabel(pairing, "pairTitle", "heading");
+    m_body = look::centredLabel(pairing, "pairBody", "paragraph", kParagraphWidth);
     layout->addWidget(m_title);
-    layout->addLayout(centred(m_body));
+    layout->addLayout(look::centredRow(m_body));
 
     m_codeLabel = look::plainLabel(pairing, "pairCodeLabel", "caption");
     layout->addSpacing(4);
     layout->addWidget(m_codeLabel);
-    m_code = new QLineEdit(pairing);
-    m_code->setObjectName(QStringLiteral("pairCode"));
-    look::setStyleClass(m_code, "card-field code-field");
+    m_code = look::styled<QLineEdit>(pairing, "pairCode", "card-field code-field");
     m_code->setFont(look::pairCodeFont());
     m_code->setAlignment(Qt::AlignCenter);
     m_code->setMaxLength(static_cast<int>(kMaxPastedPairCode));
@@ -140,37 +115,26 @@ QWidget* PairingView::buildPairing() {
     m_codeLabel->setBuddy(m_code);
     layout->addWidget(m_code);
     connect(m_code, &QLineEdit::textEdited, this,
-            [this](const QString& typed) { m_controller.setPairCode(typed); });
+            [this](const QString& typed) { m_controller.pairing().setPairCode(typed); });
     connect(m_code, &QLineEdit::returnPressed, this, [this] {
         if (m_controller.canPair())
-            QCoro::Task<> paired = m_controller.pairRevodivi();
+            core::launchDetached(m_controller.pairing().pair());
     });
 
     m_error = look::plainLabel(pairing, "pairingMessage", "message-error", look::Wrap::Words);
     m_error->hide();
     layout->addWidget(m_error);
 
-    m_pair = new QPushButton(pairing);
-    m_pair->setObjectName(QStringLiteral("pairButton"));
-    look::setStyleClass(m_pair, "primary-button");
-    m_pair->setCursor(Qt::PointingHandCursor);
-    auto* pairLayout = new QHBoxLayout(m_pair);
-    pairLayout->setContentsMargins(12, 0, 12, 0);
-    m_pairSpinner = new look::Spinner(m_pair, 14);
-    m_pairSpinner->setColor(Qt::white);
-    m_pairSpinner->hide();
-    pairLayout->addWidget(m_pairSpinner, 0, Qt::AlignVCenter);
-    pairLayout->addStretch(1);
+    m_pair = look::button(pairing, "pairButton", "primary-button");
+    m_pairSpinner = look::buttonSpinner(m_pair);
     layout->addWidget(m_pair);
     connect(m_pair, &QPushButton::clicked, this,
-            [this] { QCoro::Task<> paired = m_controller.pairRevodivi(); });
+            [this] { core::launchDetached(m_controller.pairing().pair()); });
 
-    m_demo = new QPushButton(pairing);
-    m_demo->setObjectName(QStringLiteral("demoButton"));
-    look::setStyleClass(m_demo, "link-button");
-    m_demo->setCursor(Qt::PointingHandCursor);
+    m_demo = look::button(pairing, "demoButton", "link-button");
     layout->addWidget(m_demo, 0, Qt::AlignHCenter);
-    connect(m_demo, &QPushButton::clicked, this, [this] { m_controller.enterDemoMode(); });
+    connect(m_demo, &QPushButton::clicked, this,
+            [this] { m_controller.pairing().enterDemoMode(); });
 
     m_version = look::plainLabel(pairing, "versionLine", "version-line");
     m_version->setAlignment(Qt::AlignHCenter);

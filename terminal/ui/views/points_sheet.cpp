@@ -2,9 +2,10 @@
 
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/button_shadow.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/palette.h"
 #include "terminal/ui/look/plain_text.h"
-#include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/sale_view_support.h"
@@ -29,22 +30,6 @@ constexpr int kParagraphWidth = 270;
 /// The badge reads the award; the rest reads the rule.
 constexpr RegisterFields kSheetFields = kSaleFigureFields | RegisterField::pointsSheet;
 
-QLabel* paragraph(QWidget* parent, const char* objectName, const char* styleClass) {
-    QLabel* label = look::plainLabel(parent, objectName, styleClass, look::Wrap::Words);
-    label->setAlignment(Qt::AlignHCenter);
-    // A wrapping label takes the width it is given, not its maximum: fix it.
-    label->setFixedWidth(kParagraphWidth);
-    return label;
-}
-
-QHBoxLayout* centred(QWidget* widget) {
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    row->addWidget(widget);
-    row->addStretch(1);
-    return row;
-}
-
 } // namespace
 
 QString plainNumber(double value) {
@@ -65,16 +50,11 @@ PointsSheet::PointsSheet(RegisterController& controller, QWidget* parent)
     auto* top = new QHBoxLayout();
     top->addSpacing(29); // the close button's width, so the handle sits in the middle
     top->addStretch(1);
-    auto* handle = new QFrame(this);
-    handle->setObjectName(QStringLiteral("sheetHandle"));
-    look::setStyleClass(handle, "sheet-handle");
+    auto* handle = look::styled<QFrame>(this, "sheetHandle", "sheet-handle");
     top->addWidget(handle, 0, Qt::AlignTop);
     top->addStretch(1);
-    m_closeIcon = new QToolButton(this);
-    m_closeIcon->setObjectName(QStringLiteral("pointsSheetCloseIcon"));
-    look::setStyleClass(m_closeIcon, "icon-button");
-    m_closeIcon->setIcon(look::icon(look::IconName::Close, look::kMutedText));
-    m_closeIcon->setCursor(Qt::PointingHandCursor);
+    m_closeIcon = look::iconButton(this, "pointsSheetCloseIcon", "icon-button",
+                                   look::IconName::Close, look::kMutedText);
     top->addWidget(m_closeIcon);
     column->addLayout(top);
 
@@ -85,12 +65,10 @@ PointsSheet::PointsSheet(RegisterController& controller, QWidget* parent)
     m_title = look::plainLabel(this, "pointsSheetTitle", "sheet-title");
     m_title->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_title);
-    m_rate = paragraph(this, "pointsRate", "paragraph");
-    column->addLayout(centred(m_rate));
+    m_rate = look::centredLabel(this, "pointsRate", "paragraph", kParagraphWidth);
+    column->addLayout(look::centredRow(m_rate));
 
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("ruleCard"));
-    look::setStyleClass(card, "info-card");
+    auto* card = look::styled<QFrame>(this, "ruleCard", "info-card");
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(12, 9, 12, 10);
     cardColumn->setSpacing(3);
@@ -99,12 +77,9 @@ PointsSheet::PointsSheet(RegisterController& controller, QWidget* parent)
     cardColumn->addWidget(m_version);
     cardColumn->addWidget(m_note);
     card->setFixedWidth(kParagraphWidth + 24);
-    column->addLayout(centred(card));
+    column->addLayout(look::centredRow(card));
 
-    m_close = new QPushButton(this);
-    m_close->setObjectName(QStringLiteral("pointsSheetClose"));
-    look::setStyleClass(m_close, "primary-button");
-    m_close->setCursor(Qt::PointingHandCursor);
+    m_close = look::button(this, "pointsSheetClose", "primary-button");
     look::addPrimaryButtonShadow(m_close);
     column->addSpacing(4);
     column->addWidget(m_close);

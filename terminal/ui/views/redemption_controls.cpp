@@ -63,9 +63,9 @@ RedemptionControls::RedemptionControls(RegisterController& controller, QWidget* 
         column->addWidget(label);
 
     connect(m_discount, &QLineEdit::textEdited, this,
-            [this](const QString& typed) { m_controller.setDiscountInput(typed); });
+            [this](const QString& typed) { m_controller.sale().setDiscountInput(typed); });
     connect(m_reserved, &QCheckBox::clicked, this,
-            [this](bool ticked) { m_controller.setUseReserved(ticked); });
+            [this](bool ticked) { m_controller.sale().setUseReserved(ticked); });
     redraw(kControlFields);
 }
 

@@ -1,9 +1,11 @@
 #include "terminal/ui/views/register_view.h"
 
+#include "core/detached_task.h"
 #include "terminal/ui/controller/register_controller.h"
 #include "terminal/ui/look/application_look.h"
 #include "terminal/ui/look/card.h"
 #include "terminal/ui/look/fonts.h"
+#include "terminal/ui/text/update_texts.h"
 #include "terminal/ui/views/compact_bar.h"
 #include "terminal/ui/views/edge_tab.h"
 #include "terminal/ui/views/expanded_view.h"
@@ -12,9 +14,8 @@
 #include "terminal/ui/views/offer_views.h"
 #include "terminal/ui/views/pairing_view.h"
 #include "terminal/ui/views/sale_views.h"
-#include "terminal/updates/update_banner.h"
+#include "terminal/ui/views/update_banner.h"
 #include "terminal/updates/update_controller.h"
-#include "terminal/updates/update_texts.h"
 
 #include <QGuiApplication>
 #include <QStackedLayout>
@@ -67,17 +68,17 @@ RegisterView::RegisterView(RegisterController& controller, QWidget* parent)
 
 void RegisterView::attachUpdates(updates::UpdateController& updates) {
     m_updates = &updates;
-    const auto check = [&updates] { QCoro::Task<> checked = updates.checkForUpdate(true); };
+    const auto check = [&updates] { core::launchDetached(updates.checkForUpdate(true)); };
     m_pairing->header()->setUpdateCheck(check);
     m_expanded->header()->setUpdateCheck(check);
     for (QVBoxLayout* place : {m_pairing->bannerPlace(), m_expanded->places().banner}) {
-        auto* banner = new updates::UpdateBanner();
+        auto* banner = new UpdateBanner();
         place->addWidget(banner);
         m_banners.push_back(banner);
-        connect(banner, &updates::UpdateBanner::retryRequested, this,
-                [&updates] { QCoro::Task<> checked = updates.checkForUpdate(false); });
-        connect(banner, &updates::UpdateBanner::installRequested, this,
-                [&updates] { QCoro::Task<> installed = updates.installUpdate(); });
+        connect(banner, &UpdateBanner::retryRequested, this,
+                [&updates] { core::launchDetached(updates.checkForUpdate(false)); });
+        connect(banner, &UpdateBanner::installRequested, this,
+                [&updates] { core::launchDetached(updates.installUpdate()); });
     }
     connect(&updates, &updates::UpdateController::stateChanged, this, &RegisterView::redrawUpdates);
     redrawUpdates();
@@ -88,14 +89,13 @@ void RegisterView::redrawUpdates() {
         return;
     const RegisterState& state = m_controller.state();
     const updates::UpdateState& update = m_updates->state();
-    for (QWidget* widget : m_banners) {
-        auto* banner = static_cast<updates::UpdateBanner*>(widget);
+    for (UpdateBanner* banner : m_banners) {
         banner->setLocale(state.locale);
         banner->setCanInstall(m_controller.canInstall());
         banner->setUpdateState(update);
     }
-    m_compact->setUpdateReady(updates::readyText(update, state.locale).value_or(QString()));
-    m_edgeTab->setUpdateReady(updates::readyText(update, state.locale).value_or(QString()));
+    m_compact->setUpdateReady(readyText(update, state.locale).value_or(QString()));
+    m_edgeTab->setUpdateReady(readyText(update, state.locale).value_or(QString()));
 }
 
 void RegisterView::redraw(RegisterFields fields) {

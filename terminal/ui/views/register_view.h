@@ -24,6 +24,7 @@ class OfferViews;
 class PairingView;
 class RegisterController;
 class SaleViews;
+class UpdateBanner;
 namespace look {
 class CardFrame;
 } // namespace look
@@ -67,7 +68,7 @@ private:
     HistoryViews* m_history = nullptr;
     OfferViews* m_offer = nullptr;
     updates::UpdateController* m_updates = nullptr;
-    std::vector<QWidget*> m_banners;
+    std::vector<UpdateBanner*> m_banners;
     Layout m_layout = Layout::Restoring;
 };
 

@@ -19,10 +19,13 @@ void setFieldInvalid(QLineEdit* field, bool invalid) {
                            invalid ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+void syncFieldText(QLineEdit* field, const QString& value) {
+    if (field->text() != value)
+        field->setText(value);
+}
+
 void syncFieldText(QLineEdit* field, const std::string& value) {
-    const QString wanted = QString::fromStdString(value);
-    if (field->text() != wanted)
-        field->setText(wanted);
+    syncFieldText(field, QString::fromStdString(value));
 }
 
 void setLabelTextIfChanged(QLabel* label, const QString& text) {

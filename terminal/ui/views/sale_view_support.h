@@ -33,6 +33,7 @@ void setFieldInvalid(QLineEdit* field, bool invalid);
 
 /// Puts the register's value into a field only when it differs, so the
 /// cashier's cursor and selection stay where they are while typing.
+void syncFieldText(QLineEdit* field, const QString& value);
 void syncFieldText(QLineEdit* field, const std::string& value);
 
 /// A label's text and accessible name, skipped when unchanged so a redraw

@@ -2,10 +2,11 @@
 
 #include "core/detached_task.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/icons.h"
+#include "terminal/ui/look/palette.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
-#include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/locale_format.h"
 #include "terminal/ui/views/view_support.h"
@@ -53,9 +54,7 @@ ScannerStrip::ScannerStrip(RegisterController& controller, QWidget* parent)
     setObjectName(QStringLiteral("scannerStrip"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 6, 12, 0);
-    auto* box = new QFrame(this);
-    box->setObjectName(QStringLiteral("scannerStripBox"));
-    look::setStyleClass(box, "scanner-strip");
+    auto* box = look::styled<QFrame>(this, "scannerStripBox", "scanner-strip");
     box->setMinimumHeight(kMinimumHeight);
     outer->addWidget(box);
 
@@ -73,13 +72,10 @@ ScannerStrip::ScannerStrip(RegisterController& controller, QWidget* parent)
     m_spinner->setColor(look::kWarningText);
     m_spinner->hide();
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    m_action = new WrappingButton(box);
-    m_action->setObjectName(QStringLiteral("scannerAction"));
-    look::setStyleClass(m_action, "strip-action");
-    m_action->setCursor(Qt::PointingHandCursor);
+    m_action = look::button<WrappingButton>(box, "scannerAction", "strip-action");
     row->addWidget(m_action, 0, Qt::AlignVCenter);
     connect(m_action, &QPushButton::clicked, this,
-            [this] { core::launchDetached(m_controller.requestScannerAccess()); });
+            [this] { core::launchDetached(m_controller.host().requestScannerAccess()); });
     m_pending = look::plainLabel(box, "pendingPill", "pill");
     row->addWidget(m_pending, 0, Qt::AlignVCenter);
 

@@ -1,6 +1,7 @@
 #include "terminal/ui/views/view_support.h"
 
 #include "terminal/ui/look/plain_text.h"
+#include "terminal/ui/views/elided_label.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -47,6 +48,11 @@ void setButtonTitle(QAbstractButton* button, const QString& title) {
 
 void setLabelText(QLabel* label, const QString& text) {
     look::setPlainText(label, text);
+    label->setAccessibleName(text);
+}
+
+void setLabelText(ElidedLabel* label, const QString& text) {
+    label->setText(text);
     label->setAccessibleName(text);
 }
 

@@ -13,6 +13,8 @@ class QLabel;
 
 namespace revodivi::ui {
 
+class ElidedLabel;
+
 /// The look's tone for a connection tone.
 [[nodiscard]] look::Tone lookTone(Tone tone);
 
@@ -37,6 +39,10 @@ void setButtonTitle(QAbstractButton* button, const QString& title);
 
 /// Sets a label's text, shown as written, and its accessible name.
 void setLabelText(QLabel* label, const QString& text);
+
+/// The same for a label that cuts its text: the cut and the tooltip follow
+/// at once.
+void setLabelText(ElidedLabel* label, const QString& text);
 
 /// Tells assistive technology that `widget` changed: politely for a status,
 /// at once for an alert.

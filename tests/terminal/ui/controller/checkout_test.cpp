@@ -25,11 +25,11 @@ struct SaleAtTheTill {
         startPaired(harness);
         dispatch(harness, kBread, false);
         if (customer)
-            harness.controller->selectCustomer(*customer);
+            harness.controller->entries().selectCustomer(*customer);
     }
 
     void checkout() {
-        QCoro::Task<> done = harness.controller->checkout();
+        QCoro::Task<> done = harness.controller->sale().checkout();
         settle();
     }
 
@@ -70,31 +70,31 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CheckoutRefusals,
     ::testing::Values(
         RefusalCase{"noCustomer",
-                    [](SaleAtTheTill& sale) { sale.harness.controller->clearCustomer(); },
+                    [](SaleAtTheTill& sale) { sale.harness.controller->entries().clearCustomer(); },
                     english(TextKey::customerRequired)},
         RefusalCase{"emptyBasket",
-                    [](SaleAtTheTill& sale) { sale.harness.controller->removeLine("p-1"); },
+                    [](SaleAtTheTill& sale) { sale.harness.controller->sale().removeLine("p-1"); },
                     english(TextKey::invalidSale)},
         RefusalCase{"discountAboveTheTotal",
                     [](SaleAtTheTill& sale) {
-                        sale.harness.controller->setDiscountInput(QStringLiteral("9.50"));
+                        sale.harness.controller->sale().setDiscountInput(QStringLiteral("9.50"));
                     },
                     english(TextKey::discountTotalError)},
         RefusalCase{"discountOutsideTheLimits",
                     [](SaleAtTheTill& sale) {
-                        sale.harness.controller->setDiscountInput(QStringLiteral("0.50"));
+                        sale.harness.controller->sale().setDiscountInput(QStringLiteral("0.50"));
                     },
                     english(TextKey::discountLimitError)},
         RefusalCase{"discountOffline",
                     [](SaleAtTheTill& sale) {
-                        sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+                        sale.harness.controller->sale().setDiscountInput(QStringLiteral("2"));
                         sale.harness.reachability.setOnline(false);
                         settle();
                     },
                     english(TextKey::invalidSale)},
         RefusalCase{"discountUnreadable",
                     [](SaleAtTheTill& sale) {
-                        sale.harness.controller->setDiscountInput(QStringLiteral("two"));
+                        sale.harness.controller->sale().setDiscountInput(QStringLiteral("two"));
                     },
                     english(TextKey::discountInvalidError)},
         RefusalCase{"merchantPaused",
@@ -102,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                         domain::BootstrapData paused = corner();
                         paused.merchant.active = false;
                         sale.harness.backend.bootstrapAnswer = paused;
-                        QCoro::Task<> refreshed = sale.harness.controller->refreshCatalogue();
+                        QCoro::Task<> refreshed = sale.harness.controller->catalogue().refresh();
                         settle();
                     },
                     english(TextKey::connectionError)},
         RefusalCase{"merchantStillBeingChecked",
                     [](SaleAtTheTill& sale) {
                         sale.harness.backend.bootstrapGates.push_back(closedGate());
-                        QCoro::Task<> refreshed = sale.harness.controller->refreshCatalogue();
+                        QCoro::Task<> refreshed = sale.harness.controller->catalogue().refresh();
                         settle();
                     },
                     english(TextKey::connectionError)},
@@ -233,7 +233,7 @@ TEST(Checkout, ScansDuringTheCheckoutAreIgnoredAndNothingIsAutosaved) {
     SaleAtTheTill sale;
     const Gate held = closedGate();
     sale.harness.saleBackend.sendGates.push_back(held);
-    QCoro::Task<> done = sale.harness.controller->checkout();
+    QCoro::Task<> done = sale.harness.controller->sale().checkout();
     settle();
     ASSERT_TRUE(sale.state().actionLock);
     const int draftWrites = sale.harness.host.count("save_register_draft");
@@ -276,7 +276,7 @@ TEST_P(CheckoutStorageFailures, LockStorageAndSayStorageFailed) {
     SaleAtTheTill sale;
     sale.harness.reachability.setOnline(GetParam().online);
     sale.harness.backend.searchAnswer = std::vector<domain::Customer>{member()};
-    sale.harness.controller->setDiscountInput(QString::fromLatin1(GetParam().discount));
+    sale.harness.controller->sale().setDiscountInput(QString::fromLatin1(GetParam().discount));
     settle();
     sale.harness.host.failWhen = GetParam().failing;
     sale.checkout();
@@ -303,13 +303,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Checkout, ADemoSaleEndsTheSaleAndStoresNothing) {
     RegisterHarness harness;
     harness.start();
-    harness.controller->enterDemoMode();
+    harness.controller->pairing().enterDemoMode();
     settle();
     dispatch(harness, "7290000000019", false);
     dispatch(harness, "VT-AB12CD", false);
     const std::size_t calls = harness.host.calls.size();
 
-    QCoro::Task<> done = harness.controller->checkout();
+    QCoro::Task<> done = harness.controller->sale().checkout();
     settle();
 
     EXPECT_EQ(harness.state().message, english(TextKey::demoSale));
@@ -333,7 +333,7 @@ TEST(Checkout, AProvisionalCustomersSaleCarriesNoCustomerId) {
 
 TEST(CheckoutRedemption, TheCustomerIsFetchedAgainBeforeTheDiscountIsSent) {
     SaleAtTheTill sale;
-    sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+    sale.harness.controller->sale().setDiscountInput(QStringLiteral("2"));
     sale.harness.backend.searchAnswer = std::vector{member()};
     sale.harness.saleBackend.result = {.status = "processed", .points = 0, .redeemed_points = 200};
     sale.checkout();
@@ -356,7 +356,7 @@ TEST_P(CheckoutRedemptionRefresh, ACustomerWhoChangedStopsTheSaleBeforeAnythingI
     domain::Customer reserved = member();
     reserved.pendingRedemption = reservation("r-1");
     SaleAtTheTill sale(reserved);
-    sale.harness.controller->setUseReserved(true);
+    sale.harness.controller->sale().setUseReserved(true);
     sale.harness.backend.searchAnswer = GetParam().fresh();
     sale.checkout();
 
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CheckoutRedemption, ABalanceSpentElsewhereMeanwhileStopsTheSaleWithTheFreshBalance) {
     SaleAtTheTill sale;
-    sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+    sale.harness.controller->sale().setDiscountInput(QStringLiteral("2"));
     domain::Customer fresh = member();
     fresh.balance = 100;
     sale.harness.backend.searchAnswer = std::vector{fresh};
@@ -411,7 +411,7 @@ TEST(CheckoutRedemption, AReservedRewardIsSentWithItsIdAndItsValue) {
     domain::Customer reserved = member();
     reserved.pendingRedemption = reservation("r-1");
     SaleAtTheTill sale(reserved);
-    sale.harness.controller->setUseReserved(true);
+    sale.harness.controller->sale().setUseReserved(true);
     sale.harness.backend.searchAnswer = std::vector{reserved};
     sale.harness.saleBackend.result = {.status = "processed", .points = 0, .redeemed_points = 500};
     sale.checkout();
@@ -430,7 +430,7 @@ class CheckoutRedemptionUnconfirmed : public ::testing::TestWithParam<Unconfirme
 
 TEST_P(CheckoutRedemptionUnconfirmed, SaysWhyAndOpensTheRecoverySheet) {
     SaleAtTheTill sale;
-    sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+    sale.harness.controller->sale().setDiscountInput(QStringLiteral("2"));
     sale.harness.backend.searchAnswer = std::vector{member()};
     sale.harness.saleBackend.refusals = {GetParam().failure};
     sale.checkout();
@@ -469,16 +469,16 @@ class ManualItems : public ::testing::TestWithParam<ManualCase> {};
 
 TEST_P(ManualItems, OnlyAnAmountAboveZeroWithinTheLimitIsAdded) {
     SaleAtTheTill sale;
-    sale.harness.controller->setManualPrice(QString::fromStdString(GetParam().amount));
-    sale.harness.controller->setManualName(QString::fromStdString(GetParam().itemName));
-    sale.harness.controller->addManualItem();
+    sale.harness.controller->sale().setManualPrice(QString::fromStdString(GetParam().amount));
+    sale.harness.controller->sale().setManualName(QString::fromStdString(GetParam().itemName));
+    sale.harness.controller->sale().addManualItem();
 
     EXPECT_EQ(sale.state().basket.size(), GetParam().added ? 2U : 1U);
     EXPECT_EQ(sale.state().manualInvalid, !GetParam().added);
     EXPECT_EQ(sale.state().manualPrice, GetParam().added ? "" : GetParam().amount);
     if (!GetParam().added) {
         // The next edit clears the mark.
-        sale.harness.controller->setManualPrice(QStringLiteral("1"));
+        sale.harness.controller->sale().setManualPrice(QStringLiteral("1"));
         EXPECT_FALSE(sale.state().manualInvalid);
     }
 }
@@ -502,8 +502,8 @@ TEST(ManualItem, AnUnnamedItemKeepsBothNamesAndEachItemIsItsOwnLine) {
     QObject::connect(sale.harness.controller.get(), &RegisterController::manualItemAdded,
                      [&] { ++focusRequests; });
     for (int item = 0; item < 2; ++item) {
-        sale.harness.controller->setManualPrice(QStringLiteral("5"));
-        sale.harness.controller->addManualItem();
+        sale.harness.controller->sale().setManualPrice(QStringLiteral("5"));
+        sale.harness.controller->sale().addManualItem();
     }
     ASSERT_EQ(sale.state().basket.size(), 3U);
     const domain::Product& manual = sale.state().basket.at(1).product;
@@ -517,24 +517,24 @@ TEST(ManualItem, AnUnnamedItemKeepsBothNamesAndEachItemIsItsOwnLine) {
 TEST(ManualItem, AFullBasketTakesNoMore) {
     SaleAtTheTill sale;
     for (int line = 1; line < 100; ++line) {
-        sale.harness.controller->setManualPrice(QStringLiteral("1"));
-        sale.harness.controller->addManualItem();
+        sale.harness.controller->sale().setManualPrice(QStringLiteral("1"));
+        sale.harness.controller->sale().addManualItem();
     }
     ASSERT_EQ(sale.state().basket.size(), 100U);
     EXPECT_FALSE(sale.harness.controller->canAddManualItem());
-    sale.harness.controller->setManualPrice(QStringLiteral("1"));
-    sale.harness.controller->addManualItem();
+    sale.harness.controller->sale().setManualPrice(QStringLiteral("1"));
+    sale.harness.controller->sale().addManualItem();
     EXPECT_EQ(sale.state().basket.size(), 100U);
     EXPECT_EQ(sale.state().manualPrice, "1");
 }
 
 TEST(Basket, QuantitiesAreHeldAt999AndZeroRemovesTheLine) {
     SaleAtTheTill sale;
-    sale.harness.controller->setLineQuantity("p-1", 1200);
+    sale.harness.controller->sale().setLineQuantity("p-1", 1200);
     EXPECT_EQ(sale.state().basket.front().quantity, 999);
     dispatch(sale.harness, kBread, false);
     EXPECT_EQ(sale.state().basket.front().quantity, 999);
-    sale.harness.controller->setLineQuantity("p-1", 0);
+    sale.harness.controller->sale().setLineQuantity("p-1", 0);
     EXPECT_TRUE(sale.state().basket.empty());
 }
 
@@ -548,7 +548,7 @@ TEST(SaleFigures, ADiscountEarnsNothingAndABlockedOneIsNotTakenOffTheTotal) {
     EXPECT_EQ(figures.shownTotal, 900);
     EXPECT_TRUE(sale.harness.controller->canCheckout());
 
-    sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+    sale.harness.controller->sale().setDiscountInput(QStringLiteral("2"));
     figures = sale.harness.controller->figures();
     EXPECT_EQ(figures.discount, 200);
     EXPECT_EQ(figures.quote.points, 200);
@@ -556,14 +556,14 @@ TEST(SaleFigures, ADiscountEarnsNothingAndABlockedOneIsNotTakenOffTheTotal) {
     EXPECT_EQ(figures.shownTotal, 700);
     EXPECT_FALSE(figures.discountBlocked);
 
-    sale.harness.controller->setDiscountInput(QStringLiteral("12"));
+    sale.harness.controller->sale().setDiscountInput(QStringLiteral("12"));
     figures = sale.harness.controller->figures();
     EXPECT_TRUE(figures.discountBlocked);
     EXPECT_EQ(figures.redemptionError, TextKey::discountTotalError);
     EXPECT_EQ(figures.shownTotal, 900);
     EXPECT_FALSE(sale.harness.controller->canCheckout());
 
-    sale.harness.controller->setDiscountInput(QStringLiteral("2"));
+    sale.harness.controller->sale().setDiscountInput(QStringLiteral("2"));
     sale.harness.reachability.setOnline(false);
     settle();
     figures = sale.harness.controller->figures();
@@ -575,8 +575,8 @@ TEST(SaleFigures, TickingTheReservationSpendsExactlyItsValue) {
     domain::Customer reserved = member();
     reserved.pendingRedemption = reservation();
     SaleAtTheTill sale(reserved);
-    sale.harness.controller->setDiscountInput(QStringLiteral("1"));
-    sale.harness.controller->setUseReserved(true);
+    sale.harness.controller->sale().setDiscountInput(QStringLiteral("1"));
+    sale.harness.controller->sale().setUseReserved(true);
     EXPECT_EQ(sale.state().discountInput, "");
     const SaleFigures figures = sale.harness.controller->figures();
     EXPECT_EQ(figures.discount, 500);
@@ -591,7 +591,7 @@ TEST(SaleFigures, ALineInAnotherCurrencyIsAMismatch) {
     euro.merchant.currency = "EUR";
     euro.rule.currency = "EUR";
     sale.harness.backend.bootstrapAnswer = euro;
-    QCoro::Task<> refreshed = sale.harness.controller->refreshCatalogue();
+    QCoro::Task<> refreshed = sale.harness.controller->catalogue().refresh();
     settle();
     EXPECT_TRUE(sale.harness.controller->figures().currencyMismatch);
     EXPECT_FALSE(sale.harness.controller->canCheckout());
@@ -607,7 +607,7 @@ TEST(SaleFigures, WithoutACurrencyOnlyATypedDiscountIsUnreadable) {
     EXPECT_EQ(figures.redemptionError, std::nullopt);
     EXPECT_TRUE(figures.currencyMismatch);
 
-    harness.controller->setDiscountInput(QStringLiteral("2"));
+    harness.controller->sale().setDiscountInput(QStringLiteral("2"));
     figures = harness.controller->figures();
     EXPECT_TRUE(std::isnan(figures.discount));
     EXPECT_TRUE(figures.discountBlocked);
@@ -655,7 +655,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnablingCase{"storageLocked",
                      [](SaleAtTheTill& sale) {
                          sale.harness.host.failures["save_register_draft"] = 1;
-                         sale.harness.controller->setLookup(QStringLiteral("Ra"));
+                         sale.harness.controller->entries().setLookup(QStringLiteral("Ra"));
                      },
                      false, true, false},
         EnablingCase{"merchantPaused",
@@ -663,25 +663,25 @@ INSTANTIATE_TEST_SUITE_P(
                          domain::BootstrapData paused = corner();
                          paused.merchant.active = false;
                          sale.harness.backend.bootstrapAnswer = paused;
-                         QCoro::Task<> refreshed = sale.harness.controller->refreshCatalogue();
+                         QCoro::Task<> refreshed = sale.harness.controller->catalogue().refresh();
                      },
                      false, true, false},
         EnablingCase{"aLookUpInFlight",
-                     [](SaleAtTheTill& sale) { sale.harness.controller->beginBusy(); }, false, true,
-                     false},
+                     [](SaleAtTheTill& sale) { sale.harness.controller->entries().beginBusy(); },
+                     false, true, false},
         EnablingCase{"aReservedReward",
                      [](SaleAtTheTill& sale) {
                          domain::Customer reserving = member();
                          reserving.pendingRedemption = reservation();
-                         sale.harness.controller->selectCustomer(reserving);
+                         sale.harness.controller->entries().selectCustomer(reserving);
                      },
                      true, false, true},
         EnablingCase{"aReservedRewardInUse",
                      [](SaleAtTheTill& sale) {
                          domain::Customer reserving = member();
                          reserving.pendingRedemption = reservation();
-                         sale.harness.controller->selectCustomer(reserving);
-                         sale.harness.controller->setUseReserved(true);
+                         sale.harness.controller->entries().selectCustomer(reserving);
+                         sale.harness.controller->sale().setUseReserved(true);
                      },
                      true, false, true},
         EnablingCase{"aCustomerOfAnotherCurrency",
@@ -689,7 +689,7 @@ INSTANTIATE_TEST_SUITE_P(
                          domain::Customer euro = member();
                          euro.currency = "EUR";
                          euro.pendingRedemption = reservation();
-                         sale.harness.controller->selectCustomer(euro);
+                         sale.harness.controller->entries().selectCustomer(euro);
                      },
                      true, false, false}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -809,7 +809,7 @@ TEST(Checkout, EverySaleOfOneRunIsAnsweredWithItsResult) {
     sale.checkout();
     ASSERT_EQ(sale.state().message, QStringLiteral("9 points awarded to Rania B. (•••• 4821)."));
     dispatch(sale.harness, kBread, false);
-    sale.harness.controller->selectCustomer(member());
+    sale.harness.controller->entries().selectCustomer(member());
     sale.checkout();
     EXPECT_EQ(sale.harness.saleBackend.sends, 2);
     EXPECT_EQ(sale.state().message, QStringLiteral("9 points awarded to Rania B. (•••• 4821)."));
@@ -845,22 +845,22 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CashierInput,
     ::testing::Values(InputCase{"Lookup",
                                 [](RegisterController& controller, const QString& typed) {
-                                    controller.setLookup(typed);
+                                    controller.entries().setLookup(typed);
                                 },
                                 [](const RegisterState& state) { return state.lookup; }, 200},
                       InputCase{"Amount",
                                 [](RegisterController& controller, const QString& typed) {
-                                    controller.setManualPrice(typed);
+                                    controller.sale().setManualPrice(typed);
                                 },
                                 [](const RegisterState& state) { return state.manualPrice; }, 30},
                       InputCase{"ItemName",
                                 [](RegisterController& controller, const QString& typed) {
-                                    controller.setManualName(typed);
+                                    controller.sale().setManualName(typed);
                                 },
                                 [](const RegisterState& state) { return state.manualName; }, 160},
                       InputCase{"PointsDiscount",
                                 [](RegisterController& controller, const QString& typed) {
-                                    controller.setDiscountInput(typed);
+                                    controller.sale().setDiscountInput(typed);
                                 },
                                 [](const RegisterState& state) { return state.discountInput; },
                                 30}),
@@ -868,8 +868,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CashierInput, AFieldCorrectedAfterTooMuchTypingLeavesPaidEnabled) {
     SaleAtTheTill sale;
-    sale.harness.controller->setManualPrice(QString(u'1').repeated(31));
-    sale.harness.controller->setManualPrice(QString());
+    sale.harness.controller->sale().setManualPrice(QString(u'1').repeated(31));
+    sale.harness.controller->sale().setManualPrice(QString());
     settle();
     EXPECT_FALSE(sale.state().storageLocked);
     EXPECT_TRUE(sale.harness.controller->canCheckout());

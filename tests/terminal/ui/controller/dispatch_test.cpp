@@ -40,7 +40,7 @@ TEST_P(DispatchOrder, TheFirstMatchingKindOfEntryWins) {
         harness.reachability.setOnline(false);
     if (entry.mode == Register::Demo) {
         harness.start();
-        harness.controller->enterDemoMode();
+        harness.controller->pairing().enterDemoMode();
         settle();
     } else {
         harness.catalogue.writeCatalogueCache(pairedRegister(), corner());
@@ -191,7 +191,7 @@ TEST(DispatchOffer, APanelOpenedWithoutACodeTakesNoScannedCode) {
 TEST(DispatchOffer, AnAcceptedCodeBringsTheWindowBackAndIsIgnoredWhileALookUpRuns) {
     RegisterHarness harness;
     startPaired(harness);
-    QCoro::Task<> parked = harness.controller->setWindowState(WindowState::HiddenRight);
+    QCoro::Task<> parked = harness.controller->host().setWindowState(WindowState::HiddenRight);
     settle();
 
     const Gate held = closedGate();
@@ -255,15 +255,15 @@ TEST(DispatchProduct, ABarcodeEnteredInTheLookUpFieldLeavesItEmptyForTheNextScan
     startPaired(harness);
     for (int scan = 1; scan <= 2; ++scan) {
         // A scanner types into the focused field and ends with Enter.
-        harness.controller->setLookup(QString::fromStdString(harness.state().lookup) +
-                                      QStringLiteral("7290000000019"));
+        harness.controller->entries().setLookup(QString::fromStdString(harness.state().lookup) +
+                                                QStringLiteral("7290000000019"));
         dispatch(harness, harness.state().lookup, true);
         ASSERT_EQ(harness.state().basket.size(), 1U);
         EXPECT_EQ(harness.state().basket.front().quantity, scan);
         EXPECT_EQ(harness.state().lookup, "");
     }
     // A scan that is not the field's leaves what the cashier typed there.
-    harness.controller->setLookup(QStringLiteral("Ran"));
+    harness.controller->entries().setLookup(QStringLiteral("Ran"));
     dispatch(harness, "7290000000019", false);
     EXPECT_EQ(harness.state().lookup, "Ran");
 }
@@ -273,7 +273,7 @@ TEST(CustomerSearch, OneRowSelectsItSeveralAskToChooseAFullPageOffersMore) {
     startPaired(harness);
 
     harness.backend.searchAnswer = std::vector{member()};
-    harness.controller->setLookup(QStringLiteral("Rania"));
+    harness.controller->entries().setLookup(QStringLiteral("Rania"));
     dispatch(harness, "Rania", true);
     ASSERT_TRUE(harness.state().customer);
     EXPECT_EQ(harness.state().customer->id, "c-1");
@@ -290,7 +290,7 @@ TEST(CustomerSearch, OneRowSelectsItSeveralAskToChooseAFullPageOffersMore) {
     EXPECT_TRUE(harness.state().hasMoreCandidates);
     EXPECT_EQ(harness.state().message, english(TextKey::chooseCustomer));
 
-    QCoro::Task<> more = harness.controller->loadMoreCustomers();
+    QCoro::Task<> more = harness.controller->entries().loadMoreCustomers();
     settle();
     EXPECT_EQ(harness.backend.searchQueries.back(), QStringLiteral("Rania"));
     EXPECT_EQ(harness.backend.searchAfter.back(), QStringLiteral("c-19"));
@@ -310,7 +310,7 @@ TEST(CustomerSearch, AnAnswerOvertakenByAnEditIsDroppedWithItsFailure) {
                   : std::vector{member()}};
         dispatch(harness, "Rania", true);
         EXPECT_TRUE(harness.state().lookupBusy());
-        harness.controller->setLookup(QStringLiteral("Rani"));
+        harness.controller->entries().setLookup(QStringLiteral("Rani"));
         open(held);
         settle();
         EXPECT_EQ(harness.state().customer, std::nullopt) << fails;
@@ -327,9 +327,9 @@ TEST(CustomerSearch, AFurtherPageArrivingAfterAClearIsDropped) {
     dispatch(harness, "Rania", true);
     const Gate held = closedGate();
     harness.backend.searchGates.push_back(held);
-    QCoro::Task<> more = harness.controller->loadMoreCustomers();
+    QCoro::Task<> more = harness.controller->entries().loadMoreCustomers();
     settle();
-    harness.controller->clearCustomer();
+    harness.controller->entries().clearCustomer();
     open(held);
     settle();
     EXPECT_EQ(harness.state().candidates.size(), 20U);
@@ -343,14 +343,14 @@ TEST(CustomerSearch, AFailedSearchSaysSoAndSelectingClearsTheSaleInputs) {
     dispatch(harness, "Rania", true);
     EXPECT_EQ(harness.state().message, english(TextKey::lookupFailed));
 
-    harness.controller->selectCustomer(member());
-    harness.controller->setDiscountInput(QStringLiteral("2"));
-    harness.controller->selectCustomer(member("c-2"));
+    harness.controller->entries().selectCustomer(member());
+    harness.controller->sale().setDiscountInput(QStringLiteral("2"));
+    harness.controller->entries().selectCustomer(member("c-2"));
     EXPECT_EQ(harness.state().discountInput, "");
     EXPECT_EQ(harness.state().message, std::nullopt);
 
-    harness.controller->setLookup(QStringLiteral("kept"));
-    harness.controller->clearCustomer();
+    harness.controller->entries().setLookup(QStringLiteral("kept"));
+    harness.controller->entries().clearCustomer();
     EXPECT_EQ(harness.state().customer, std::nullopt);
     EXPECT_EQ(harness.state().lookup, "kept");
 }
@@ -380,7 +380,7 @@ TEST_P(ScannerAccess, TheStripsRequestFollowsTheStatus) {
     }
     const std::size_t before = harness.host.calls.size();
 
-    QCoro::Task<> requested = harness.controller->requestScannerAccess();
+    QCoro::Task<> requested = harness.controller->host().requestScannerAccess();
     settle();
 
     std::vector<std::pair<std::string, state::Json>> sent(harness.host.calls.begin() + before,
@@ -421,7 +421,7 @@ TEST(ScannerAccessFollowUp, TheFollowUpGoesOnceTheListenerIsReady) {
     harness.host.scannerStatus = "permission_required";
     startPaired(harness);
     harness.controller->toggleLocale();
-    QCoro::Task<> requested = harness.controller->requestScannerAccess();
+    QCoro::Task<> requested = harness.controller->host().requestScannerAccess();
     settle();
     ASSERT_EQ(harness.state().message, text(Locale::Ar, TextKey::scannerPermissionFollowUp));
     harness.controller->toggleLocale(); // the Arabic text stays; it is still recognised

@@ -29,7 +29,7 @@ std::vector<backend::SaleHistoryRow> page(int first, int count) {
 }
 
 void load(RegisterHarness& harness, bool more) {
-    QCoro::Task<> loaded = harness.controller->loadHistory(more);
+    QCoro::Task<> loaded = harness.controller->history().load(more);
     settle();
 }
 
@@ -67,8 +67,8 @@ TEST(History, OneLoadAtATimeAndAFailureKeepsTheRows) {
     const Gate held = closedGate();
     harness.backend.historyGates.push_back(held);
     harness.backend.historyPages = {std::unexpected(backend::BackendError{.message = "timeout"})};
-    QCoro::Task<> first = harness.controller->loadHistory(true);
-    QCoro::Task<> second = harness.controller->loadHistory(true);
+    QCoro::Task<> first = harness.controller->history().load(true);
+    QCoro::Task<> second = harness.controller->history().load(true);
     settle();
     EXPECT_EQ(harness.backend.historyCursors.size(), 2U);
     EXPECT_FALSE(harness.controller->canInstall());
@@ -94,21 +94,21 @@ TEST(Reversal, NeedsThreeCharactersAndSendsTheReasonTrimmed) {
     startPaired(harness);
     harness.backend.historyPages = {page(0, 2), page(0, 2)};
     load(harness, false);
-    harness.controller->chooseReversal(harness.state().historySales.front());
+    harness.controller->history().chooseReversal(harness.state().historySales.front());
     EXPECT_FALSE(harness.controller->canInstall());
 
-    harness.controller->setReversalReason(QStringLiteral("  ab  "));
+    harness.controller->history().setReversalReason(QStringLiteral("  ab  "));
     EXPECT_FALSE(harness.controller->canSubmitReversal());
-    harness.controller->setReversalReason(QStringLiteral("  abc  "));
+    harness.controller->history().setReversalReason(QStringLiteral("  abc  "));
     EXPECT_TRUE(harness.controller->canSubmitReversal());
-    harness.controller->setReversalReason(QString(300, u'x'));
+    harness.controller->history().setReversalReason(QString(300, u'x'));
     EXPECT_EQ(harness.state().reversalReason.size(), 240U);
-    harness.controller->setReversalReason(QStringLiteral("  refunded at the till "));
+    harness.controller->history().setReversalReason(QStringLiteral("  refunded at the till "));
 
     // The list is read again before the lock is let go.
     const Gate reload = closedGate();
     harness.backend.historyGates.push_back(reload);
-    QCoro::Task<> submitted = harness.controller->submitReversal();
+    QCoro::Task<> submitted = harness.controller->history().submitReversal();
     settle();
     EXPECT_TRUE(harness.state().historyLoading);
     EXPECT_TRUE(harness.state().actionLock);
@@ -128,11 +128,11 @@ TEST(Reversal, AFailureKeepsTheTargetAndReasonForAnotherTry) {
     startPaired(harness);
     harness.backend.historyPages = {page(0, 1)};
     load(harness, false);
-    harness.controller->chooseReversal(harness.state().historySales.front());
-    harness.controller->setReversalReason(QStringLiteral("mistake"));
+    harness.controller->history().chooseReversal(harness.state().historySales.front());
+    harness.controller->history().setReversalReason(QStringLiteral("mistake"));
     harness.backend.reverseAnswer =
         std::unexpected(backend::BackendError{.code = "", .message = "timeout"});
-    QCoro::Task<> submitted = harness.controller->submitReversal();
+    QCoro::Task<> submitted = harness.controller->history().submitReversal();
     settle();
     EXPECT_EQ(harness.state().message, english(TextKey::reversalFailed));
     ASSERT_TRUE(harness.state().reversalTarget);
@@ -167,7 +167,7 @@ struct RecoveryDesk {
         harness.host.documents["queue"] = state::Json::array({sale}).dump();
         harness.reachability.setOnline(false);
         startPaired(harness);
-        harness.controller->openRecovery();
+        harness.controller->history().openRecovery();
     }
 
     void goOnline() {
@@ -187,9 +187,9 @@ TEST(Recovery, OfflineTheQueueIsListedAndNothingCanBeRetriedOrCancelled) {
     EXPECT_TRUE(desk.state().recoveryOpen);
     EXPECT_EQ(desk.state().queueCount, 1);
     QCoro::Task<> retried =
-        desk.harness.controller->retrySavedSale(desk.state().savedSales.front());
+        desk.harness.controller->history().retrySavedSale(desk.state().savedSales.front());
     QCoro::Task<> cancelled =
-        desk.harness.controller->cancelSavedSale(desk.state().savedSales.front());
+        desk.harness.controller->history().cancelSavedSale(desk.state().savedSales.front());
     settle();
     EXPECT_EQ(desk.harness.saleBackend.sends, 0);
     EXPECT_TRUE(desk.harness.backend.cancelledKeys.empty());
@@ -215,7 +215,8 @@ TEST_P(RecoveryRetry, TheOutcomeDecidesTheMessage) {
         desk.harness.saleBackend.refusals = {*GetParam().refusal};
     desk.harness.saleBackend.lostAnswers = GetParam().lostAnswers;
 
-    QCoro::Task<> retried = desk.harness.controller->retrySavedSale(sale);
+    QCoro::Task<> retried =
+        desk.harness.controller->history().retrySavedSale(state::readSavedSale(sale));
     settle();
     EXPECT_EQ(desk.state().message, GetParam().message);
     EXPECT_EQ(desk.state().queueCount, GetParam().queuedAfter);
@@ -241,7 +242,8 @@ TEST(Recovery, ARetryThatCannotReachStorageSaysSoWithoutLockingIt) {
     RecoveryDesk desk(sale);
     desk.goOnline();
     desk.harness.host.failures["load_encrypted_queue"] = 5;
-    QCoro::Task<> retried = desk.harness.controller->retrySavedSale(sale);
+    QCoro::Task<> retried =
+        desk.harness.controller->history().retrySavedSale(state::readSavedSale(sale));
     settle();
     EXPECT_EQ(desk.state().message, english(TextKey::storageFailed));
     EXPECT_FALSE(desk.state().storageLocked);
@@ -264,7 +266,8 @@ TEST_P(RecoveryCancel, TheBackendsAnswerDecidesAndOnlyAnObjectRemovesTheSale) {
     desk.goOnline();
     desk.harness.backend.cancelAnswer = GetParam().answer;
 
-    QCoro::Task<> cancelled = desk.harness.controller->cancelSavedSale(sale);
+    QCoro::Task<> cancelled =
+        desk.harness.controller->history().cancelSavedSale(state::readSavedSale(sale));
     settle();
     EXPECT_EQ(desk.harness.backend.cancelledKeys,
               std::vector{QString::fromStdString(sale.at("idempotencyKey").get<std::string>())});
@@ -291,12 +294,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Recovery, WhileAFlowHoldsTheLockTheSheetStaysOpen) {
     RegisterHarness harness;
     startPaired(harness);
-    harness.controller->openRecovery();
+    harness.controller->history().openRecovery();
     harness.controller->setActionLock(true);
-    harness.controller->closeHistorySheet();
+    harness.controller->history().close();
     EXPECT_TRUE(harness.state().recoveryOpen);
     harness.controller->setActionLock(false);
-    harness.controller->closeHistorySheet();
+    harness.controller->history().close();
     EXPECT_FALSE(harness.state().recoveryOpen);
 }
 
@@ -305,8 +308,8 @@ TEST(Reversal, AReversalFinishedDuringLoadMoreReloadsOnceThatPageIsIn) {
     startPaired(harness);
     harness.backend.historyPages = {page(0, 20)};
     load(harness, false);
-    harness.controller->chooseReversal(harness.state().historySales.front());
-    harness.controller->setReversalReason(QStringLiteral("Wrong customer"));
+    harness.controller->history().chooseReversal(harness.state().historySales.front());
+    harness.controller->history().setReversalReason(QStringLiteral("Wrong customer"));
     const Gate more = closedGate();
     harness.backend.historyGates.push_back(more);
     harness.backend.historyPages = {page(20, 5)};
@@ -318,7 +321,7 @@ TEST(Reversal, AReversalFinishedDuringLoadMoreReloadsOnceThatPageIsIn) {
     std::vector<backend::SaleHistoryRow> reloaded = page(0, 20);
     reloaded.front() = reversed;
     harness.backend.historyPages.push_back(reloaded);
-    QCoro::Task<> reversal = harness.controller->submitReversal();
+    QCoro::Task<> reversal = harness.controller->history().submitReversal();
     settle();
     EXPECT_TRUE(harness.state().actionLock); // held until the list is read again
     open(more);
@@ -337,12 +340,12 @@ TEST(Reversal, TheReasonKeepsNoControlOrDirectionCharacters) {
     startPaired(harness);
     harness.backend.historyPages = {page(0, 1)};
     load(harness, false);
-    harness.controller->chooseReversal(harness.state().historySales.front());
-    harness.controller->setReversalReason(
+    harness.controller->history().chooseReversal(harness.state().historySales.front());
+    harness.controller->history().setReversalReason(
         QStringLiteral("Wrong\a customer\x1b[31m \u202eتم\u2066 إلغاء\u2069"));
     EXPECT_EQ(QString::fromStdString(harness.state().reversalReason),
               QStringLiteral("Wrong customer[31m تم إلغاء"));
-    QCoro::Task<> reversal = harness.controller->submitReversal();
+    QCoro::Task<> reversal = harness.controller->history().submitReversal();
     settle();
     ASSERT_EQ(harness.backend.reversals.size(), 1U);
     EXPECT_EQ(harness.backend.reversals.front().second,

@@ -39,7 +39,7 @@ struct OfferDesk {
         harness.offers.standing[OfferProcedure::Preview] = state::OfferResult{previewOf(90, 810)};
         startPaired(harness);
         dispatch(harness, "7290000000019", false);
-        harness.controller->selectCustomer(member());
+        harness.controller->entries().selectCustomer(member());
     }
 
     /// Scans the code and lets both pauses pass: the offer is ready.
@@ -160,7 +160,7 @@ TEST(OfferPanel, APreviewForAnOlderBasketIsNeverShown) {
     EXPECT_TRUE(desk.offer().previewing);
 
     // The cashier adds another loaf while the preview is on its way.
-    desk.harness.controller->setLineQuantity("p-1", 2);
+    desk.harness.controller->sale().setLineQuantity("p-1", 2);
     open(held);
     settle();
     EXPECT_EQ(desk.panel()->currentPreview(), nullptr);

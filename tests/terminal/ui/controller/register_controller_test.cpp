@@ -114,7 +114,7 @@ TEST_P(RegisterDraftRestore, AppliesOnlyThisRegistersDraftAndLocksOnARejectedOne
         EXPECT_TRUE(std::holds_alternative<CredentialsAbsent>(state.credentials));
         EXPECT_EQ(state.message, en(TextKey::storageFailed));
         // Pairing is refused while storage is locked.
-        QCoro::waitFor(harness.controller->pairRevodivi());
+        QCoro::waitFor(harness.controller->pairing().pair());
         EXPECT_EQ(state.message, en(TextKey::nativeRequired));
         EXPECT_TRUE(harness.backend.pairCodes.empty());
     } else {
@@ -142,7 +142,7 @@ TEST(RegisterRestore, AFailedLoadLocksStorageAndNoDraftIsEverWritten) {
     EXPECT_TRUE(harness.state().storageLocked);
     EXPECT_FALSE(harness.state().restored);
     EXPECT_FALSE(harness.controller->canInstall());
-    QCoro::waitFor(harness.controller->saveDraft());
+    QCoro::waitFor(harness.controller->storage().saveDraft());
     EXPECT_EQ(harness.host.count("save_register_draft"), 0);
 }
 
@@ -283,14 +283,14 @@ TEST(RegisterCatalogue, ASupersededRefreshDropsItsAnswer) {
 TEST(RegisterCatalogue, DemoModeShowsTheSampleCatalogueAndConnectMerchantDropsIt) {
     RegisterHarness harness;
     harness.start();
-    harness.controller->enterDemoMode();
+    harness.controller->pairing().enterDemoMode();
     settle();
     EXPECT_EQ(harness.controller->connectionStatus(), ConnectionStatus::Demo);
     EXPECT_EQ(harness.state().products.size(), 3u);
     EXPECT_EQ(harness.state().rule.version, 7);
     EXPECT_EQ(harness.host.count("save_register_draft"), 0); // demo is never saved
 
-    QCoro::waitFor(harness.controller->unpairRevodivi());
+    QCoro::waitFor(harness.controller->pairing().unpair());
     settle();
     EXPECT_FALSE(harness.state().demoMode);
     EXPECT_TRUE(harness.state().products.empty());
@@ -303,14 +303,14 @@ TEST(RegisterCatalogue, DemoModeShowsTheSampleCatalogueAndConnectMerchantDropsIt
 TEST(RegisterPairing, APairedCodeIsSavedFirstThenTheEmptyDraftIsWritten) {
     RegisterHarness harness;
     harness.start();
-    harness.controller->setPairCode("abcd-ef12-3456-extra");
+    harness.controller->pairing().setPairCode("abcd-ef12-3456-extra");
     EXPECT_EQ(harness.state().pairCode, QString("ABCD-EF12-3456"));
     EXPECT_TRUE(harness.controller->canPair());
     auto paired = pairedRegister();
     paired.merchantName.reset();
     harness.backend.pairAnswer = paired;
 
-    QCoro::waitFor(harness.controller->pairRevodivi());
+    QCoro::waitFor(harness.controller->pairing().pair());
     settle();
     EXPECT_EQ(harness.backend.pairCodes, std::vector<QString>{"ABCD-EF12-3456"});
     ASSERT_NE(presentCredentials(harness.state().credentials), nullptr);
@@ -332,12 +332,12 @@ TEST(RegisterPairing, FailuresShowPairErrorAndChangeNothingElse) {
         SCOPED_TRACE(saveFails ? "credential save fails" : "procedure fails");
         RegisterHarness harness;
         harness.start();
-        harness.controller->setPairCode("ABCD-EF12-3456");
+        harness.controller->pairing().setPairCode("ABCD-EF12-3456");
         if (saveFails) {
             harness.backend.pairAnswer = pairedRegister();
             harness.host.failures["save_device_credentials"] = 1;
         }
-        QCoro::waitFor(harness.controller->pairRevodivi());
+        QCoro::waitFor(harness.controller->pairing().pair());
         settle();
         EXPECT_EQ(harness.state().message, en(TextKey::pairError));
         EXPECT_TRUE(std::holds_alternative<CredentialsAbsent>(harness.state().credentials));
@@ -349,8 +349,8 @@ TEST(RegisterPairing, FailuresShowPairErrorAndChangeNothingElse) {
 TEST(RegisterPairing, WithoutTheNativeHostPairingNeedsTheInstalledTerminal) {
     RegisterHarness harness;
     harness.start(/*withHost=*/false);
-    harness.controller->setPairCode("ABCD-EF12-3456");
-    QCoro::waitFor(harness.controller->pairRevodivi());
+    harness.controller->pairing().setPairCode("ABCD-EF12-3456");
+    QCoro::waitFor(harness.controller->pairing().pair());
     EXPECT_EQ(harness.state().message, en(TextKey::nativeRequired));
     EXPECT_TRUE(harness.backend.pairCodes.empty());
 }
@@ -373,7 +373,7 @@ TEST_P(RegisterUnpair, RefusedWhileAnythingUnsentIsSavedOtherwiseClearsDraftAndC
     harness.host.documents["queue"] = GetParam().queue;
     harness.host.documents["attempts"] = GetParam().attempts;
 
-    QCoro::waitFor(harness.controller->unpairRevodivi());
+    QCoro::waitFor(harness.controller->pairing().unpair());
     settle();
     if (GetParam().refused) {
         EXPECT_EQ(harness.state().message, en(TextKey::switchBlocked));
@@ -404,7 +404,7 @@ TEST(RegisterUnpair, AStorageFailureDuringTheClearShowsSwitchError) {
     harness.storeCredentials(pairedRegister());
     harness.start();
     harness.host.failures["clear_device_credentials"] = 1;
-    QCoro::waitFor(harness.controller->unpairRevodivi());
+    QCoro::waitFor(harness.controller->pairing().unpair());
     EXPECT_EQ(harness.state().message, en(TextKey::switchError));
     EXPECT_NE(presentCredentials(harness.state().credentials), nullptr);
     EXPECT_FALSE(harness.state().actionLock);
@@ -414,12 +414,12 @@ TEST(RegisterUnpair, DoesNothingWhileALookUpOrTheOfferPanelIsOpen) {
     RegisterHarness harness;
     harness.storeCredentials(pairedRegister());
     harness.start();
-    harness.controller->beginBusy();
-    QCoro::waitFor(harness.controller->unpairRevodivi());
-    harness.controller->endBusy();
+    harness.controller->entries().beginBusy();
+    QCoro::waitFor(harness.controller->pairing().unpair());
+    harness.controller->entries().endBusy();
     harness.controller->openOfferPanel();
     EXPECT_FALSE(harness.controller->canUnpair());
-    QCoro::waitFor(harness.controller->unpairRevodivi());
+    QCoro::waitFor(harness.controller->pairing().unpair());
     EXPECT_NE(presentCredentials(harness.state().credentials), nullptr);
     EXPECT_EQ(harness.host.count("clear_device_credentials"), 0);
 }
@@ -558,7 +558,8 @@ INSTANTIATE_TEST_SUITE_P(
                                               other.id = "c-2";
                                               other.code = "VT-BBBBBB";
                                               other.balance = 5;
-                                              desk.harness.controller->selectCustomer(other);
+                                              desk.harness.controller->entries().selectCustomer(
+                                                  other);
                                               open(held);
                                           },
                                           1, 5}),
@@ -573,9 +574,9 @@ TEST(RegisterDerived, CanInstallOnlyWithNothingOpenAndNothingUnsent) {
     harness.start();
     RegisterController& controller = *harness.controller;
     EXPECT_TRUE(controller.canInstall());
-    controller.beginBusy();
+    controller.entries().beginBusy();
     EXPECT_FALSE(controller.canInstall());
-    controller.endBusy();
+    controller.entries().endBusy();
     controller.setActionLock(true);
     EXPECT_FALSE(controller.canInstall());
     controller.setActionLock(false);
@@ -655,9 +656,9 @@ TEST(RegisterWindow, SwitchingTellsTheHostAndAFailureIsIgnored) {
     RegisterHarness harness;
     harness.start();
     harness.host.failures["set_revodivi_window_state"] = 1;
-    QCoro::waitFor(harness.controller->setWindowState(WindowState::HiddenLeft));
+    QCoro::waitFor(harness.controller->host().setWindowState(WindowState::HiddenLeft));
     EXPECT_EQ(harness.state().windowState, WindowState::HiddenLeft);
-    QCoro::waitFor(harness.controller->setWindowState(WindowState::Compact));
+    QCoro::waitFor(harness.controller->host().setWindowState(WindowState::Compact));
     ASSERT_EQ(harness.host.count("set_revodivi_window_state"), 2);
     EXPECT_EQ(harness.host.calls.back().second.at("windowState"), "compact");
 }
@@ -677,7 +678,7 @@ TEST(RegisterUnpair, ACatalogueAnswerLandingDuringTheClearNeverStoresTheCredenti
     const Promise clearing = closedGate();
     harness.host.holds["clear_device_credentials"].push_back(clearing);
 
-    QCoro::Task<> unpairing = harness.controller->unpairRevodivi();
+    QCoro::Task<> unpairing = harness.controller->pairing().unpair();
     settle();
     ASSERT_EQ(harness.host.count("clear_device_credentials"), 1);
     open(answer); // the renamed merchant arrives while the clear is on its way
@@ -738,10 +739,10 @@ TEST(RegisterCatalogue, AFailedRefreshIsRetriedOnItsOwnWaitingLongerEachTime) {
 TEST(RegisterPairing, APastedCodeIsNormalisedBeforeItIsCut) {
     RegisterHarness harness;
     harness.start();
-    harness.controller->setPairCode(QStringLiteral(" abcd - ef12 -\t3456 \u202e"));
+    harness.controller->pairing().setPairCode(QStringLiteral(" abcd - ef12 -\t3456 \u202e"));
     EXPECT_EQ(harness.state().pairCode, QStringLiteral("ABCD-EF12-3456"));
     EXPECT_TRUE(harness.controller->canPair());
-    harness.controller->setPairCode(QStringLiteral("AB\aCD\x1b-EF12"));
+    harness.controller->pairing().setPairCode(QStringLiteral("AB\aCD\x1b-EF12"));
     EXPECT_EQ(harness.state().pairCode, QStringLiteral("ABCD-EF12"));
 }
 
@@ -751,18 +752,18 @@ TEST(RegisterPairing, AnotherMerchantsHistoryAndResultsAreForgotten) {
     harness.backend.historyPages.push_back(std::vector<backend::SaleHistoryRow>{
         {.id = "s-1", .created_at = "2026-12-15T10:00:00.000Z", .currency = "ILS"}});
     harness.start();
-    QCoro::waitFor(harness.controller->loadHistory(false));
+    QCoro::waitFor(harness.controller->history().load(false));
     ASSERT_EQ(harness.state().historySales.size(), 1U);
-    harness.controller->chooseReversal(harness.state().historySales.front());
+    harness.controller->history().chooseReversal(harness.state().historySales.front());
     // A second page is on its way when the register is unpaired.
     const Gate page = closedGate();
     harness.backend.historyGates.push_back(page);
     harness.backend.historyPages.push_back(std::vector<backend::SaleHistoryRow>{
         {.id = "s-2", .created_at = "2026-12-14T10:00:00.000Z", .currency = "ILS"}});
-    QCoro::Task<> loading = harness.controller->loadHistory(false);
+    QCoro::Task<> loading = harness.controller->history().load(false);
     settle();
 
-    QCoro::waitFor(harness.controller->unpairRevodivi());
+    QCoro::waitFor(harness.controller->pairing().unpair());
     open(page);
     settle();
     EXPECT_TRUE(harness.state().historySales.empty());

@@ -15,6 +15,7 @@
 #include "tests/support/fakes/fake_platform.h"
 #include "tests/support/fakes/fake_scheduler.h"
 #include "tests/support/fakes/observed_bridge.h"
+#include "tests/terminal/ui/controller/change_audit.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -326,6 +327,12 @@ struct RegisterHarness {
         backend.bootstrapAnswer = corner();
         backend.searchAnswer = std::vector<domain::Customer>{};
     }
+    RegisterHarness(const RegisterHarness&) = delete;
+    RegisterHarness& operator=(const RegisterHarness&) = delete;
+    ~RegisterHarness() {
+        if (audit)
+            audit->finish();
+    }
 
     /// Stores credentials as the host would hold them.
     void storeCredentials(const backend::DeviceCredentials& record) {
@@ -338,8 +345,12 @@ struct RegisterHarness {
         RegisterServices services =
             servicesWith(withHost ? &host : nullptr, withHost ? &events : nullptr);
         controller = std::make_unique<RegisterController>(std::move(services));
+        audit = std::make_unique<ChangeAudit>(*controller);
         QObject::connect(controller.get(), &RegisterController::changed,
-                         [this](RegisterFields fields) { changes.push_back(fields); });
+                         [this](RegisterFields fields) {
+                             audit->announced(fields);
+                             changes.push_back(fields);
+                         });
         controller->start();
         settle();
         return *controller;
@@ -390,6 +401,7 @@ struct RegisterHarness {
         }};
     state::CredentialAccess credentials{&host};
     std::unique_ptr<RegisterController> controller;
+    std::unique_ptr<ChangeAudit> audit;
     std::vector<RegisterFields> changes;
 };
 

@@ -69,7 +69,7 @@ inline RegisterController& startPaired(RegisterHarness& harness) {
 }
 
 inline void dispatch(RegisterHarness& harness, std::string entry, bool typed) {
-    QCoro::Task<> dispatched = harness.controller->dispatchEntry(std::move(entry), typed);
+    QCoro::Task<> dispatched = harness.controller->entries().dispatch(std::move(entry), typed);
     settle();
 }
 

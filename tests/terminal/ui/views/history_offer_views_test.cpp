@@ -90,7 +90,7 @@ struct Desk {
     /// both pauses passed.
     void readyOffer() {
         dispatch(harness, "7290000000019", false);
-        harness.controller->selectCustomer(member());
+        harness.controller->entries().selectCustomer(member());
         dispatch(harness, "VTO-ABCDEFGH", false);
         pass(200ms);
         pass(350ms);
@@ -316,9 +316,9 @@ TEST(OfferPanelViews, ThePanelGrowingWithTheOffersDetailsIsBroughtIntoView) {
     desk.start();
     // Lines enough that the panel opens below the fold.
     for (const char* name : {"Gift wrap", "Delivery", "Card"}) {
-        desk.harness.controller->setManualPrice(QStringLiteral("5"));
-        desk.harness.controller->setManualName(QString::fromLatin1(name));
-        desk.harness.controller->addManualItem();
+        desk.harness.controller->sale().setManualPrice(QStringLiteral("5"));
+        desk.harness.controller->sale().setManualName(QString::fromLatin1(name));
+        desk.harness.controller->sale().addManualItem();
     }
     settle();
     desk.readyOffer();

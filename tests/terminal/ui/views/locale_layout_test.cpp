@@ -93,7 +93,7 @@ TEST_F(LocaleLayout, TheArabicRegisterShowsAsManyBasketLinesAsTheEnglishOne) {
             [](RegisterHarness& h) {
                 for (const char* code : {"7290000000019", "7290000000026", "7290000000033",
                                          "7290000000040", "7290000000057", "7290000000064"}) {
-                    QCoro::waitFor(h.controller->dispatchEntry(code, /*typed=*/false));
+                    QCoro::waitFor(h.controller->entries().dispatch(code, /*typed=*/false));
                     settle();
                 }
             });
@@ -163,7 +163,7 @@ TEST_F(LocaleLayout, TheConnectionStripShowsItsUsualTextsWhole) {
         {"demo",
          {},
          [](RegisterHarness& h) {
-             h.controller->enterDemoMode();
+             h.controller->pairing().enterDemoMode();
              settle();
          }},
     };

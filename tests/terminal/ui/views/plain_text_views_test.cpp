@@ -106,11 +106,9 @@ struct MarkedDesk {
         }
     }
 
-    /// Paints the window, which sets the tooltip of every cut label, and
-    /// checks that each tooltip shows the label's whole text as written.
-    /// Returns how many labels were cut.
+    /// Checks that the tooltip of every cut label shows the label's whole
+    /// text as written. Returns how many labels were cut.
     int expectCutLabelsToolTipsAsWritten() {
-        (void)view->grab();
         int cut = 0;
         for (const ElidedLabel* label : view->findChildren<ElidedLabel*>()) {
             if (label->toolTip().isEmpty())
@@ -143,10 +141,10 @@ TEST(PlainTextViews, LookUpResultsShowNamesAsWritten) {
 TEST(PlainTextViews, TheSaleShowsCustomerProductMerchantAndCashierTextsAsWritten) {
     MarkedDesk desk;
     dispatch(desk.harness, kBarcode, /*typed=*/false);
-    desk.harness.controller->setManualPrice(QStringLiteral("5"));
-    desk.harness.controller->setManualName(shown(kManualName));
-    desk.harness.controller->addManualItem();
-    desk.harness.controller->selectCustomer(MarkedDesk::customer());
+    desk.harness.controller->sale().setManualPrice(QStringLiteral("5"));
+    desk.harness.controller->sale().setManualName(shown(kManualName));
+    desk.harness.controller->sale().addManualItem();
+    desk.harness.controller->entries().selectCustomer(MarkedDesk::customer());
     settle();
 
     EXPECT_EQ(desk.texts("customerName"), QStringList{shown(kCustomerName)});
@@ -160,7 +158,7 @@ TEST(PlainTextViews, TheSaleShowsCustomerProductMerchantAndCashierTextsAsWritten
 TEST(PlainTextViews, TheOfferShowsItsTitleCustomerAndConditionsAsWritten) {
     MarkedDesk desk;
     dispatch(desk.harness, kBarcode, /*typed=*/false);
-    desk.harness.controller->selectCustomer(MarkedDesk::customer());
+    desk.harness.controller->entries().selectCustomer(MarkedDesk::customer());
     dispatch(desk.harness, "VTO-ABCDEFGH", /*typed=*/false);
     desk.harness.scheduler.advance(200ms);
     settle();
@@ -189,7 +187,7 @@ TEST(PlainTextViews, TheHistoryShowsTheSaleIdAsWritten) {
 TEST(PlainTextViews, TheCompactBarCutsMarkedNamesAndItsToolTipsShowThemAsWritten) {
     MarkedDesk desk;
     dispatch(desk.harness, kBarcode, /*typed=*/false);
-    QCoro::waitFor(desk.harness.controller->setWindowState(WindowState::Compact));
+    QCoro::waitFor(desk.harness.controller->host().setWindowState(WindowState::Compact));
     settle();
 
     EXPECT_EQ(desk.texts("liveWord"), QStringList{shown(kMerchantName)});

@@ -191,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RegisterViews, AMessageSetWhileCompactShowsWhenExpandedAgain) {
     ViewHarness harness;
-    QCoro::waitFor(harness.controller().setWindowState(WindowState::Compact));
+    QCoro::waitFor(harness.controller().host().setWindowState(WindowState::Compact));
     harness.controller().setMessage(TextKey::saleQueued);
-    QCoro::waitFor(harness.controller().setWindowState(WindowState::Expanded));
+    QCoro::waitFor(harness.controller().host().setWindowState(WindowState::Expanded));
     settle();
     auto* line = harness.find<QWidget>(harness.view->expanded(), "messageLine");
     EXPECT_TRUE(line->isVisible());
@@ -249,9 +249,9 @@ TEST(RegisterViews, NoScreenShowsAKeyNameAndEveryControlIsNamed) {
         ViewHarness harness(true, locale);
         harness.controller().setMessage(TextKey::storageFailed);
         expectReadableAndNamed(harness.view->expanded(), language + " expanded");
-        QCoro::waitFor(harness.controller().setWindowState(WindowState::Compact));
+        QCoro::waitFor(harness.controller().host().setWindowState(WindowState::Compact));
         expectReadableAndNamed(harness.view->compact(), language + " compact");
-        QCoro::waitFor(harness.controller().setWindowState(WindowState::HiddenRight));
+        QCoro::waitFor(harness.controller().host().setWindowState(WindowState::HiddenRight));
         EXPECT_EQ(harness.view->edgeTab()->accessibleName(), text(locale, TextKey::expand));
     }
 }

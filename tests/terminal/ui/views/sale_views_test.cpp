@@ -91,13 +91,13 @@ struct SaleHarness {
     }
 
     void scan(const char* code) {
-        QCoro::waitFor(controller().dispatchEntry(code, /*typed=*/false));
+        QCoro::waitFor(controller().entries().dispatch(code, /*typed=*/false));
         settle();
     }
 
     void chooseCustomer(domain::Customer customer = rania()) {
         register_.backend.searchAnswer = std::vector<domain::Customer>{std::move(customer)};
-        QCoro::waitFor(controller().dispatchEntry("VT-4K7Q2M", /*typed=*/true));
+        QCoro::waitFor(controller().entries().dispatch("VT-4K7Q2M", /*typed=*/true));
         settle();
     }
 
@@ -200,7 +200,7 @@ TEST(SaleViewsAccessibility, TheLookUpAndItsResultsAreNamed) {
         for (std::size_t index = 0; index < found.size(); ++index)
             found[index].id = "c-" + std::to_string(index);
         harness.register_.backend.searchAnswer = found;
-        QCoro::waitFor(harness.controller().dispatchEntry("Rania", /*typed=*/true));
+        QCoro::waitFor(harness.controller().entries().dispatch("Rania", /*typed=*/true));
         settle();
         expectNamedAsShown(harness.expanded(), std::string(localeWord(locale)) + " look-up");
         EXPECT_EQ(harness.find<QLineEdit>("customerLookupField")->accessibleName(),
@@ -286,8 +286,8 @@ TEST(BasketSectionRows, RowsFollowTheBasketOrderAndItsControls) {
 TEST(BasketSectionRows, NamesFollowTheLanguage) {
     SaleHarness harness;
     harness.scan(kBread);
-    harness.controller().setManualPrice(QStringLiteral("4"));
-    harness.controller().addManualItem();
+    harness.controller().sale().setManualPrice(QStringLiteral("4"));
+    harness.controller().sale().addManualItem();
     settle();
     const auto names = [&] {
         QStringList shown;
@@ -405,7 +405,7 @@ TEST(CustomerCardLookUp, AChosenCandidateBecomesTheCustomerAndClearBringsTheFiel
     other.id = "c-2";
     other.name = "Rami Haddad";
     harness.register_.backend.searchAnswer = std::vector<domain::Customer>{rania(), other};
-    QCoro::waitFor(harness.controller().dispatchEntry("Ra", /*typed=*/true));
+    QCoro::waitFor(harness.controller().entries().dispatch("Ra", /*typed=*/true));
     settle();
     const auto candidates = harness.expanded()->findChildren<QPushButton*>("candidate");
     ASSERT_EQ(candidates.size(), 2);
@@ -431,7 +431,7 @@ TEST(CustomerCardLookUp, AProvisionalCustomerHasNoBadgeAndNoDiscount) {
     SaleHarness harness;
     harness.register_.reachability.setOnline(false);
     settle();
-    QCoro::waitFor(harness.controller().dispatchEntry("+972501234567", /*typed=*/true));
+    QCoro::waitFor(harness.controller().entries().dispatch("+972501234567", /*typed=*/true));
     settle();
     ASSERT_TRUE(harness.controller().state().customer.has_value());
     EXPECT_EQ(harness.find<QLabel>("customerReference")->text(), QString("+972501234567"));
@@ -477,14 +477,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckoutCase{"WithADiscount",
                                    [](SaleHarness& h) {
                                        saleForRania(h);
-                                       h.controller().setDiscountInput(QStringLiteral("5"));
+                                       h.controller().sale().setDiscountInput(QStringLiteral("5"));
                                    },
                                    TextKey::completeWithRedemption, true, false},
                       CheckoutCase{"DiscountAboveTheTotal",
                                    [](SaleHarness& h) {
                                        h.scan(kBread);
                                        h.chooseCustomer();
-                                       h.controller().setDiscountInput(QStringLiteral("20"));
+                                       h.controller().sale().setDiscountInput(QStringLiteral("20"));
                                    },
                                    TextKey::completeWithRedemption, false, false},
                       CheckoutCase{"WhileSaving",
@@ -505,7 +505,7 @@ TEST(SaleFooter, TheTotalPointsRowAndAlertLineFollowTheDiscount) {
     EXPECT_EQ(harness.find<QLabel>("pointsValue")->text(), QString("+9 points"));
     EXPECT_FALSE(alert->isVisible());
 
-    harness.controller().setDiscountInput(QStringLiteral("2"));
+    harness.controller().sale().setDiscountInput(QStringLiteral("2"));
     settle();
     EXPECT_EQ(total->text(), QString("₪7.00"));
     EXPECT_EQ(harness.find<QLabel>("pointsLabel")->text(),
@@ -515,7 +515,7 @@ TEST(SaleFooter, TheTotalPointsRowAndAlertLineFollowTheDiscount) {
               QString("40 points → ₪2.00 off"));
     EXPECT_FALSE(alert->isVisible());
 
-    harness.controller().setDiscountInput(QStringLiteral("20"));
+    harness.controller().sale().setDiscountInput(QStringLiteral("20"));
     settle();
     EXPECT_EQ(total->text(), QString("₪9.00")); // a blocked discount takes nothing off
     EXPECT_TRUE(alert->isVisible());
@@ -529,14 +529,14 @@ TEST(CompactBarFigures, ShowsTheLastLineAndTheTotalAfterTheDiscount) {
     SaleHarness harness;
     harness.scan(kBread);
     harness.chooseCustomer();
-    harness.controller().setDiscountInput(QStringLiteral("2"));
-    QCoro::waitFor(harness.controller().setWindowState(WindowState::Compact));
+    harness.controller().sale().setDiscountInput(QStringLiteral("2"));
+    QCoro::waitFor(harness.controller().host().setWindowState(WindowState::Compact));
     settle();
     QWidget* compact = harness.view->compact();
     EXPECT_EQ(compact->findChild<QLabel*>("totalValue")->text(), QString("₪7.00"));
     EXPECT_EQ(compact->findChild<QLabel*>("lastLineTotal")->text(), QString("₪9.00"));
 
-    harness.controller().setDiscountInput(QString());
+    harness.controller().sale().setDiscountInput(QString());
     settle();
     EXPECT_EQ(compact->findChild<QLabel*>("totalValue")->text(), QString("₪9.00"));
 }
@@ -636,9 +636,9 @@ TEST(ScannerStripPill, CountsTheSalesWaitingToSyncInAsciiDigits) {
         // A sale queued offline waits in the queue.
         harness.register_.reachability.setOnline(false);
         settle();
-        QCoro::waitFor(harness.controller().dispatchEntry("+972501234567", /*typed=*/true));
+        QCoro::waitFor(harness.controller().entries().dispatch("+972501234567", /*typed=*/true));
         harness.scan(kBread);
-        QCoro::waitFor(harness.controller().checkout());
+        QCoro::waitFor(harness.controller().sale().checkout());
         settle();
         ASSERT_EQ(harness.controller().state().queueCount, 1);
         EXPECT_TRUE(pill->isVisible());

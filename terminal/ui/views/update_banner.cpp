@@ -1,23 +1,24 @@
-#include "terminal/updates/update_banner.h"
+#include "terminal/ui/views/update_banner.h"
 
+#include "terminal/ui/look/accessible_factory.h"
+#include "terminal/ui/look/controls.h"
 #include "terminal/ui/look/plain_text.h"
 #include "terminal/ui/look/spinner.h"
 #include "terminal/ui/look/style_sheet.h"
 #include "terminal/ui/text/register_texts.h"
-#include "terminal/updates/update_texts.h"
+#include "terminal/ui/text/update_texts.h"
+#include "terminal/ui/views/view_support.h"
 
-#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
-namespace revodivi::updates {
+namespace revodivi::ui {
 
 namespace {
 
-using Kind = UpdateState::Kind;
-using ui::TextKey;
+using Kind = updates::UpdateState::Kind;
 
 /// The banner is a live region: an alert while it reports a failure, a
 /// status otherwise, so a screen reader interrupts the cashier only for the
@@ -37,42 +38,6 @@ private:
     UpdateBanner* m_banner;
 };
 
-QAccessibleInterface* bannerAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String(UpdateBanner::staticMetaObject.className()) && object)
-        return new BannerAccessible(static_cast<UpdateBanner*>(object));
-    return nullptr;
-}
-
-void installBannerAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&bannerAccessibleFactory);
-        return true;
-    }();
-    (void)installed;
-}
-
-/// Versions come from the release manifest: never read them as markup.
-QLabel* bannerLabel(QWidget* parent) {
-    return ui::look::plainLabel(parent, nullptr, nullptr, ui::look::Wrap::Words);
-}
-
-QPushButton* bannerButton(QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    ui::look::setStyleClass(button, "secondary-button");
-    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return button;
-}
-
-void setTextAndName(QLabel* label, const QString& text) {
-    ui::look::setPlainText(label, text);
-    label->setAccessibleName(text);
-}
-
-void setTextAndName(QPushButton* button, const QString& text) {
-    button->setText(text);
-    button->setAccessibleName(text);
-}
-
 bool isBusy(Kind kind) {
     return kind == Kind::Checking || kind == Kind::Downloading || kind == Kind::Installing;
 }
@@ -81,17 +46,15 @@ bool isBusy(Kind kind) {
 
 UpdateBanner::UpdateBanner(QWidget* parent)
     : QFrame(parent)
-    , m_spinner(new ui::look::Spinner(this, 14))
-    , m_text(bannerLabel(this))
-    , m_waitNote(bannerLabel(this))
-    , m_install(bannerButton(this))
-    , m_retry(bannerButton(this)) {
-    installBannerAccessibility();
-    m_text->setObjectName(QStringLiteral("updateText"));
-    m_waitNote->setObjectName(QStringLiteral("updateWait"));
-    m_install->setObjectName(QStringLiteral("updateInstall"));
-    m_retry->setObjectName(QStringLiteral("updateRetry"));
-    ui::look::setStyleClass(m_waitNote, "caption");
+    , m_spinner(new look::Spinner(this, 14))
+    // Versions come from the release manifest: the labels show them as written.
+    , m_text(look::plainLabel(this, "updateText", nullptr, look::Wrap::Words))
+    , m_waitNote(look::plainLabel(this, "updateWait", "caption", look::Wrap::Words))
+    , m_install(look::button(this, "updateInstall", "secondary-button"))
+    , m_retry(look::button(this, "updateRetry", "secondary-button")) {
+    look::installAccessibleFactory<UpdateBanner, BannerAccessible>();
+    for (QPushButton* button : {m_install, m_retry})
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -115,14 +78,14 @@ UpdateBanner::UpdateBanner(QWidget* parent)
     redraw();
 }
 
-void UpdateBanner::setUpdateState(const UpdateState& state) {
+void UpdateBanner::setUpdateState(const updates::UpdateState& state) {
     if (state == m_state)
         return;
     m_state = state;
     redraw();
 }
 
-void UpdateBanner::setLocale(ui::Locale locale) {
+void UpdateBanner::setLocale(Locale locale) {
     if (locale == m_locale)
         return;
     m_locale = locale;
@@ -147,22 +110,22 @@ void UpdateBanner::redraw() {
     const bool failed = m_state.kind == Kind::Error;
     const bool ready = m_state.kind == Kind::Ready;
     const bool waiting = ready && !m_canInstall;
-    ui::look::setStyleClass(this, failed ? "revodivi-update message-error"
-                                         : "revodivi-update message-status");
+    look::setStyleClass(this, failed ? "revodivi-update message-error"
+                                     : "revodivi-update message-status");
 
     m_spinner->setVisible(isBusy(m_state.kind));
     m_spinner->setAccessibleName(*sentence);
-    setTextAndName(m_text, *sentence);
+    setLabelText(m_text, *sentence);
 
-    const QString wait = ui::text(m_locale, TextKey::updateWait);
-    setTextAndName(m_waitNote, wait);
+    const QString wait = text(m_locale, TextKey::updateWait);
+    setLabelText(m_waitNote, wait);
     m_waitNote->setVisible(waiting);
 
-    setTextAndName(m_install, ui::text(m_locale, TextKey::updateInstall));
+    setButtonText(m_install, text(m_locale, TextKey::updateInstall));
     m_install->setVisible(ready);
     m_install->setEnabled(m_canInstall);
 
-    setTextAndName(m_retry, ui::text(m_locale, TextKey::updateRetry));
+    setButtonText(m_retry, text(m_locale, TextKey::updateRetry));
     m_retry->setVisible(failed);
 
     setAccessibleName(*sentence);
@@ -185,4 +148,4 @@ void UpdateBanner::announce() {
     QAccessible::updateAccessibility(&event);
 }
 
-} // namespace revodivi::updates
+} // namespace revodivi::ui

@@ -8,11 +8,11 @@
 class QLabel;
 class QPushButton;
 
-namespace revodivi::ui::look {
-class Spinner;
-}
+namespace revodivi::ui {
 
-namespace revodivi::updates {
+namespace look {
+class Spinner;
+} // namespace look
 
 /// The line under the header that tells the cashier about an update: what
 /// is happening, and the install or retry button when there is something to
@@ -25,13 +25,13 @@ class UpdateBanner : public QFrame {
 public:
     explicit UpdateBanner(QWidget* parent = nullptr);
 
-    void setUpdateState(const UpdateState& state);
-    void setLocale(ui::Locale locale);
+    void setUpdateState(const updates::UpdateState& state);
+    void setLocale(Locale locale);
     /// The register's gate: while false the install button is disabled and
     /// a note says what to finish first.
     void setCanInstall(bool canInstall);
 
-    [[nodiscard]] const UpdateState& updateState() const { return m_state; }
+    [[nodiscard]] const updates::UpdateState& updateState() const { return m_state; }
 
 signals:
     /// The retry button: an unforced check.
@@ -43,12 +43,11 @@ private:
     void redraw();
     void announce();
 
-    UpdateState m_state;
-    ui::Locale m_locale = ui::Locale::En;
+    updates::UpdateState m_state;
+    Locale m_locale = Locale::En;
     bool m_canInstall = false;
 
-    ui::look::Spinner* m_spinner;
-    QLabel* m_icon;
+    look::Spinner* m_spinner;
     QLabel* m_text;
     QLabel* m_waitNote;
     QPushButton* m_install;
@@ -59,4 +58,4 @@ private:
     QString m_announced;
 };
 
-} // namespace revodivi::updates
+} // namespace revodivi::ui
