@@ -2,6 +2,7 @@
 
 #include "core/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,15 +18,24 @@ std::uint64_t zeroBytes(std::uint64_t word) {
     return (word - kOnes) & ~word & kHighBits;
 }
 
-/// True when none of the eight bytes ends a plain run of string content: no
-/// quote, backslash, control character or non-ASCII byte among them.
-bool eightPlainStringBytes(const unsigned char* at) {
+static_assert(std::endian::native == std::endian::little,
+              "the first special byte is found from the low end of the word");
+
+/// How many of the eight bytes at `at` are plain string content (no quote,
+/// backslash, control character or non-ASCII byte) before the first that is
+/// not; 8 when all are. Jumping straight to the end of a short string saves
+/// a step and a branch per byte of every name and value.
+int plainStringBytes(const unsigned char* at) {
     std::uint64_t word = 0;
     std::memcpy(&word, at, sizeof word);
-    const std::uint64_t special = zeroBytes(word ^ (kOnes * '"')) |
-                                  zeroBytes(word ^ (kOnes * '\\')) |
-                                  ((word - kOnes * 0x20) & ~word) | word;
-    return (special & kHighBits) == 0;
+    // Each test flags its lowest matching byte exactly (a borrow only runs
+    // upwards from a true match), so the lowest flag of all is the first
+    // special byte.
+    const std::uint64_t special =
+        (zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\')) |
+         ((word - kOnes * 0x20) & ~word) | word) &
+        kHighBits;
+    return std::countr_zero(special) / 8;
 }
 
 bool isDigit(unsigned char byte) {
@@ -186,8 +196,12 @@ private:
     bool string() {
         ++m_at; // the opening quote
         for (;;) {
-            while (m_end - m_at >= 8 && eightPlainStringBytes(m_at))
-                m_at += 8;
+            while (m_end - m_at >= 8) {
+                const int plain = plainStringBytes(m_at);
+                m_at += plain;
+                if (plain < 8)
+                    break;
+            }
             if (m_at == m_end)
                 return false;
             const unsigned char byte = *m_at;

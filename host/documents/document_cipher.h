@@ -21,6 +21,13 @@ inline constexpr std::size_t kDocumentHeaderBytes = kDocumentMagic.size() + kDoc
 inline constexpr auto kFailedToEncrypt = "Failed to encrypt offline queue";
 inline constexpr auto kCouldNotDecrypt = "Offline queue could not be decrypted";
 
+/// Fills `file` with the file bytes for `text` under a fresh random nonce,
+/// reusing its storage: a buffer kept between saves has its pages mapped
+/// already, and faulting in megabytes afresh costs about as much as the
+/// cipher itself. After a failure its content is unspecified.
+[[nodiscard]] std::expected<void, QString>
+sealDocumentInto(const SecretBytes& key, std::string_view text, std::string& file);
+
 /// The file bytes for `text` under a fresh random nonce.
 [[nodiscard]] std::expected<std::string, QString> sealDocument(const SecretBytes& key,
                                                                std::string_view text);
@@ -29,9 +36,11 @@ inline constexpr auto kCouldNotDecrypt = "Offline queue could not be decrypted";
 /// checked before the key is fetched.
 [[nodiscard]] bool hasDocumentHeader(std::string_view file);
 
-/// The text of a file that has the header; "Offline queue could not be
-/// decrypted" when authentication fails (wrong key, tampering, truncation).
+/// The text of a file that has the header, decrypted in the file's own
+/// storage (a moved-in file costs no second buffer); "Offline queue could not
+/// be decrypted" when authentication fails (wrong key, tampering,
+/// truncation).
 [[nodiscard]] std::expected<std::string, QString> openDocument(const SecretBytes& key,
-                                                               std::string_view file);
+                                                               std::string file);
 
 } // namespace revodivi::host

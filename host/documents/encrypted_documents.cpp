@@ -59,6 +59,14 @@ std::expected<std::string, QString> readWholeFile(const std::filesystem::path& p
     return bytes;
 }
 
+/// A buffer that held a document much larger than the one now saved gives
+/// its memory back, so the one kept between saves follows the queue down.
+void releaseIfOversized(std::string& buffer, std::size_t documentSize) {
+    constexpr std::size_t kAlwaysKept = 256 * 1024;
+    if (buffer.capacity() > kAlwaysKept && buffer.capacity() / 2 > documentSize)
+        std::string().swap(buffer);
+}
+
 } // namespace
 
 QueueIo& queueIo() {
@@ -120,7 +128,7 @@ EncryptedDocuments::loadHoldingLock(std::string_view fileName) const {
     auto key = queueKey(*m_secrets);
     if (!key)
         return std::unexpected(key.error());
-    auto text = openDocument(*key, *file);
+    auto text = openDocument(*key, std::move(*file));
     if (!text)
         return text;
     if (!core::isValidUtf8(*text))
@@ -134,18 +142,19 @@ std::expected<void, QString> EncryptedDocuments::saveHoldingLock(std::string_vie
         return std::unexpected(QString::fromLatin1(kInvalidOfflineQueue));
     // The key is wiped as soon as the document is sealed, before the slow
     // part of the write.
-    auto file = [&]() -> std::expected<std::string, QString> {
+    {
         auto key = queueKey(*m_secrets);
         if (!key)
             return std::unexpected(key.error());
-        return sealDocument(*key, text);
-    }();
-    if (!file)
-        return std::unexpected(file.error());
+        if (auto sealed = sealDocumentInto(*key, text, *m_sealed); !sealed)
+            return sealed;
+    }
     auto path = encryptedPath(m_appDataDir, fileName);
     if (!path)
         return std::unexpected(path.error());
-    return atomicWrite(*path, *file);
+    auto written = atomicWrite(*path, *m_sealed);
+    releaseIfOversized(*m_sealed, text.size());
+    return written;
 }
 
 } // namespace revodivi::host

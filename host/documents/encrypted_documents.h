@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,8 +39,8 @@ using QueueIo = core::Guarded<std::monostate>;
 encryptedPath(const QString& appDataDir, std::string_view fileName);
 
 /// The three documents of the terminal, encrypted under the key held in the
-/// keychain and written atomically. Each call reads the key afresh; nothing
-/// is kept between calls.
+/// keychain and written atomically. Each call reads the key afresh; neither
+/// the key nor any text is kept between calls.
 class EncryptedDocuments {
 public:
     EncryptedDocuments(QString appDataDir, SecretStore& secrets, QueueIo& lock = queueIo())
@@ -65,6 +66,10 @@ private:
     QString m_appDataDir;
     SecretStore* m_secrets;
     QueueIo* m_lock;
+    /// The sealed bytes of the last save, whose storage the next one reuses
+    /// (only ciphertext stays in it). Shared by copies, as commands copy
+    /// their documents into every call; touched only while holding the lock.
+    std::shared_ptr<std::string> m_sealed = std::make_shared<std::string>();
 };
 
 } // namespace revodivi::host

@@ -111,6 +111,40 @@ TEST(JsonValueTest, NulByteDoesNotEndTheText) {
     EXPECT_FALSE(isOneJsonValue(std::string("{}\0", 3)));
 }
 
+// Strings are scanned a word at a time and the scan jumps to the first byte
+// that is not plain content; each kind of such byte must be found wherever it
+// falls in a word, and so must a plain byte that only looks special to
+// the word's arithmetic (one above a quote, a backslash or a control byte).
+TEST(JsonStringScanTest, FindsTheFirstSpecialByteAtEveryPositionOfAWord) {
+    const std::vector<std::pair<std::string, bool>> inserts = {
+        {"\"", false}, // ends the string early: the rest is not JSON
+        {"\\n", true},
+        {"\\u00e9", true},
+        {"\\q", false},
+        {"\x1f", false},
+        {"\x01", false},
+        {"\xc3\xa9", true},
+        {"\xf0\x9f\x98\x80", true},
+        {"\xc3\x28", false},
+        {"\x80", false},
+        {"#", true},
+        {"]", true},
+        {"!", true},
+        {"\x7f", true},
+        {"\x20", true},
+        {"\x1f\"", false},
+    };
+    for (const auto& [insert, accepted] : inserts) {
+        for (std::size_t before = 0; before < 18; ++before) {
+            for (std::size_t after : {0, 1, 7, 8, 9}) {
+                const std::string text =
+                    "[\"" + std::string(before, 'a') + insert + std::string(after, 'b') + "\",1]";
+                EXPECT_EQ(isOneJsonArray(text), accepted) << ::testing::PrintToString(text);
+            }
+        }
+    }
+}
+
 TEST(JsonArrayDepthTest, DeepNestingNeedsNoRecursion) {
     const std::size_t depth = 2'000'000;
     EXPECT_TRUE(isOneJsonArray(std::string(depth, '[') + std::string(depth, ']')));

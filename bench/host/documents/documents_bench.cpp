@@ -1,6 +1,7 @@
-// Saving and loading a 5,000,000-byte document, side by side with the plain
-// file work it cannot avoid (write, full flush, rename, read of the same
-// bytes). Prints the ratio of the two at the end.
+// Saving and loading a 5,000,000-byte document, side by side with its floor:
+// the plain file work it cannot avoid (write, full flush, rename, read of the
+// same bytes) plus sealing and opening the bytes once in warm buffers. Prints
+// each round trip against that floor at the end.
 
 #include "core/json_text.h"
 #include "core/utf8.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sodium.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace revodivi::host {
 namespace {
@@ -144,6 +147,30 @@ void BM_EncryptedSaveLoad_MemoryKeychain(benchmark::State& state) {
     saveAndLoad(state, secrets);
 }
 
+/// libsodium's own XChaCha20-Poly1305 sealing and opening of the document
+/// into buffers reused across iterations (their pages mapped already): the
+/// least the cipher can cost.
+void BM_Floor_RawCipherWarmBuffers(benchmark::State& state) {
+    revodivi::testing::MemorySecretStore secrets;
+    auto key = queueKey(secrets);
+    const std::string& text = document();
+    std::vector<unsigned char> sealed(text.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+    std::vector<unsigned char> opened(text.size());
+    unsigned char nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES] = {};
+    for (auto _ : state) {
+        unsigned long long sealedLength = 0;
+        unsigned long long openedLength = 0;
+        crypto_aead_xchacha20poly1305_ietf_encrypt(
+            sealed.data(), &sealedLength, reinterpret_cast<const unsigned char*>(text.data()),
+            text.size(), nullptr, 0, nullptr, nonce, key->data());
+        if (crypto_aead_xchacha20poly1305_ietf_decrypt(opened.data(), &openedLength, nullptr,
+                                                       sealed.data(), sealedLength, nullptr, 0,
+                                                       nonce, key->data()) != 0)
+            state.SkipWithError("raw cipher round trip failed");
+        benchmark::DoNotOptimize(opened.data());
+    }
+}
+
 // Where the difference goes.
 void BM_Part_JsonArrayCheck(benchmark::State& state) {
     for (auto _ : state)
@@ -178,6 +205,7 @@ void BM_Part_KeychainKeyRead(benchmark::State& state) {
 BENCHMARK(BM_PlainWriteFlushRenameRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncryptedSaveLoad_SystemKeychain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncryptedSaveLoad_MemoryKeychain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor_RawCipherWarmBuffers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Part_JsonArrayCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Part_Utf8Check)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Part_SealAndOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -211,14 +239,29 @@ public:
                 std::printf("ratio %s / plain = %.3f\n", name.c_str(),
                             time.value / plain->second.value);
         }
-        // The least any encrypted round trip can cost here: the plain file
-        // work plus sealing and opening the bytes once, nothing else.
-        if (const auto cipher = m_times.find("BM_Part_SealAndOpen"); cipher != m_times.end())
-            std::printf("ratio (plain + seal and open) / plain = %.3f\n",
-                        (plain->second.value + cipher->second.value) / plain->second.value);
+        // The floor of an encrypted round trip: the plain file work plus
+        // sealing and opening the bytes once in warm buffers. Reading the key
+        // from the system keychain twice (save and load) adds to its floor.
+        const auto cipher = m_times.find("BM_Floor_RawCipherWarmBuffers");
+        if (cipher == m_times.end())
+            return;
+        const double floor = plain->second.value + cipher->second.value;
+        std::printf("floor: plain %.2f ms + raw cipher %.2f ms = %.2f ms\n", plain->second.value,
+                    cipher->second.value, floor);
+        printAgainstFloor("BM_EncryptedSaveLoad_MemoryKeychain", floor);
+        if (const auto key = m_times.find("BM_Part_KeychainKeyRead"); key != m_times.end())
+            printAgainstFloor("BM_EncryptedSaveLoad_SystemKeychain", floor + 2 * key->second.value);
     }
 
 private:
+    void printAgainstFloor(const std::string& name, double floor) const {
+        const auto time = m_times.find(name);
+        if (time == m_times.end())
+            return;
+        std::printf("%s %.2f ms against its floor %.2f ms: %.2fx\n", name.c_str(),
+                    time->second.value, floor, time->second.value / floor);
+    }
+
     struct Time {
         double value = 0;
         bool fromMean = false;

@@ -35,6 +35,22 @@ TEST(DocumentCipherTest, FileIsMagicNonceCiphertextAndTag) {
     EXPECT_EQ(plain, text);
 }
 
+// One buffer sealed into again and again, growing and shrinking: each time
+// it holds exactly the new file, and opening it in its own storage gives the
+// text back.
+TEST(DocumentCipherTest, SealingIntoAReusedBufferHoldsExactlyTheNewFile) {
+    const SecretBytes key = keyFilledWith(7);
+    std::string buffer;
+    for (const std::size_t length : {25, 26, 3, 4'000, 90, 70'000, 2}) {
+        const std::string text = "[" + std::string(length - 2, '1') + "]";
+        ASSERT_TRUE(sealDocumentInto(key, text, buffer).has_value()) << length;
+        EXPECT_EQ(buffer.size(), 43 + length);
+        const auto opened = openDocument(key, buffer);
+        ASSERT_TRUE(opened.has_value()) << length;
+        EXPECT_EQ(*opened, text);
+    }
+}
+
 TEST(DocumentCipherTest, EverySealUsesAFreshNonce) {
     const SecretBytes key = keyFilledWith(7);
     const auto first = sealDocument(key, "[]");

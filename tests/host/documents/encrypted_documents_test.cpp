@@ -97,6 +97,21 @@ TEST_F(EncryptedDocumentsTest, TwoSavesOfTheSameTextProduceDifferentFilesThatBot
     expectLoads(kRegisterDraftFile, "[1]");
 }
 
+// Saves reuse one buffer for the sealed bytes; a save must write its own
+// bytes only, whatever a larger earlier save (of any document) left in it.
+TEST_F(EncryptedDocumentsTest, ASmallSaveAfterALargeOneWritesOnlyItsOwnBytes) {
+    const std::string large = "[\"" + std::string(600'000, 'q') + "\"]";
+    expectSaved(kOfflineQueueFile, large);
+    expectSaved(kOfferAttemptsFile, "[7]");
+    expectSaved(kOfflineQueueFile, "[1]");
+    EXPECT_EQ(fs::file_size(file(kOfflineQueueFile)), 46U);
+    EXPECT_EQ(fs::file_size(file(kOfferAttemptsFile)), 46U);
+    expectLoads(kOfflineQueueFile, "[1]");
+    expectLoads(kOfferAttemptsFile, "[7]");
+    expectSaved(kRegisterDraftFile, large);
+    expectLoads(kRegisterDraftFile, large);
+}
+
 struct RefusedCase {
     const char* name;
     std::string text;
