@@ -13,7 +13,9 @@ find_package(QCoro6 0.8 REQUIRED COMPONENTS Core Network WebSockets)
 find_package(Qt6Keychain REQUIRED)
 qcoro_enable_coroutines()
 
-if(REVODIVI_BUILD_TESTS)
+# The scan-to-paint benchmark drives the register through the tests' harness,
+# whose change audit reports through GoogleTest.
+if(REVODIVI_BUILD_TESTS OR REVODIVI_BUILD_BENCHMARKS)
   find_package(GTest REQUIRED)
 endif()
 if(REVODIVI_BUILD_BENCHMARKS)

@@ -96,7 +96,8 @@ int run(int argc, char** argv) {
     view->attachUpdates(terminal.updates());
     window.setContent(view.get());
     reportFirstFrameWhen(window, [view = QPointer<ui::RegisterView>(view.get())] {
-        return view && view->shownLayout() != ui::Layout::Restoring;
+        const ui::RegisterView* shown = view.data();
+        return shown != nullptr && shown->shownLayout() != ui::Layout::Restoring;
     });
 
     (void)shell.setAlwaysOnTop(true);

@@ -2,7 +2,9 @@
 """Cold start to the first painted pairing frame, and the resident memory of
 the whole process tree at that moment: the terminal beside the web-view
 baseline (the same register page in a WebKitGTK shell), in one run, with the
-smallest Qt Widgets window as the floor under both.
+smallest Qt Widgets window as the floor under both, and that window once more
+after one keychain read (the terminal reads its credentials before it knows
+to show the pairing screen).
 
 Every program runs with a fresh HOME and XDG directories, so the terminal
 finds no credentials and shows the pairing screen. The runs are interleaved
@@ -193,6 +195,12 @@ def print_report(programs, results, runs):
     for name in programs:
         spread = [run["first_frame_ms"] for run in results[name]]
         print(f"  {name} first frame, each run: " + ", ".join("%.0f" % v for v in spread))
+    for floor in ("floor (bare Qt)", "floor + keychain read"):
+        if floor in medians:
+            print("terminal / %s: first frame %.2fx, resident memory %.2fx, CPU %.2fx" % (
+                floor, medians["terminal"]["first_frame_ms"] / medians[floor]["first_frame_ms"],
+                medians["terminal"]["rss_mib"] / medians[floor]["rss_mib"],
+                medians["terminal"]["cpu_ms"] / medians[floor]["cpu_ms"]))
     if "web-view baseline" not in medians:
         return True
     terminal, baseline = medians["terminal"], medians["web-view baseline"]
@@ -235,6 +243,7 @@ def main():
         programs["web-view baseline"] = (baseline, {})
     if args.floor:
         programs["floor (bare Qt)"] = ([args.floor], report)
+        programs["floor + keychain read"] = ([args.floor, "--keychain"], report)
 
     names = list(programs)
     results = {name: [] for name in names}

@@ -2,7 +2,8 @@
 // parts a cashier's scan goes through: the X server, the host's RECORD key
 // tap and listener thread, the event bridge, the scanner input, the
 // register's dispatch and the basket view. The catalogue holds 5,000
-// products and the basket 99 lines, so the scan adds the 100th line.
+// products; the basket holds 99 lines, so the scan adds the 100th line and
+// scrolls the basket to it, or 3 lines, so the new line fits without a scroll.
 //
 //   tests/support/with-xvfb.sh build/<dir>/bench/terminal/ui/scan_to_paint_bench
 //
@@ -10,8 +11,9 @@
 // the keyboard focus, as at the merchant's counter. Reported side by side
 // for the same scans: key_to_event_ms, Enter at the X server to its
 // scanner-key event on the interface thread (the floor: the listener's own
-// share), and key_to_paint_ms, Enter to the new row's first paint. The
-// widget counters say how much of the basket each scan rebuilt.
+// share), and key_to_paint_ms, Enter to the new row's first paint, with
+// their ratio. The widget counters say how much of the basket each scan
+// rebuilt and repainted: without a scroll, no row but the new one.
 #include "bench/host/scanner/xtest_burst.h"
 #include "host/commands/bridge_host_events.h"
 #include "host/commands/event_bridge.h"
@@ -46,7 +48,6 @@ using namespace std::chrono_literals;
 using ui::testing::RegisterHarness;
 
 constexpr int kCatalogueSize = 5000;
-constexpr int kLinesBefore = 99;
 /// A hand scanner's characters arrive a few milliseconds apart.
 constexpr auto kKeySpacing = 2ms;
 
@@ -152,6 +153,7 @@ void settleFor(std::chrono::milliseconds span) {
 }
 
 void BM_ScanToPaintedBasketLine(benchmark::State& state) {
+    const auto linesBefore = static_cast<std::size_t>(state.range(0));
     host::bench::FocusedTill till;
     host::bench::XTestBurst keyboard;
     if (!till.focused() || !keyboard.connected()) {
@@ -179,12 +181,12 @@ void BM_ScanToPaintedBasketLine(benchmark::State& state) {
     view.show();
     harness.controller->start();
     ui::testing::settle();
-    for (int line = 0; line < kLinesBefore; ++line) {
+    for (int line = 0; line < static_cast<int>(linesBefore); ++line) {
         QCoro::Task<> added = harness.controller->entries().dispatch(barcodeOf(line), false);
     }
     settleFor(200ms);
     ui::BasketSection* basket = view.sale()->basket();
-    if (harness.controller->state().basket.size() != kLinesBefore) {
+    if (harness.controller->state().basket.size() != linesBefore) {
         state.SkipWithError("the basket did not fill");
         return;
     }
@@ -195,7 +197,7 @@ void BM_ScanToPaintedBasketLine(benchmark::State& state) {
     int rowsCreated = 0;
     double otherRowsPainted = 0;
     int lost = 0;
-    int next = kLinesBefore;
+    int next = static_cast<int>(linesBefore);
     for (auto _ : state) {
         const std::string productId = "p-" + std::to_string(next);
         watch.expect(productId);
@@ -218,19 +220,26 @@ void BM_ScanToPaintedBasketLine(benchmark::State& state) {
         harness.controller->sale().removeLine(productId);
         settleFor(20ms);
         state.ResumeTiming();
-        next = next + 1 < kCatalogueSize ? next + 1 : kLinesBefore;
+        next = next + 1 < kCatalogueSize ? next + 1 : static_cast<int>(linesBefore);
     }
     const double scans = double(state.iterations());
     state.counters["key_to_event_median_ms"] = percentile(toEvent, 0.5);
     state.counters["key_to_event_p99_ms"] = percentile(toEvent, 0.99);
     state.counters["key_to_paint_median_ms"] = percentile(toPaint, 0.5);
     state.counters["key_to_paint_p99_ms"] = percentile(toPaint, 0.99);
+    state.counters["paint_over_event_median"] = percentile(toPaint, 0.5) / percentile(toEvent, 0.5);
     state.counters["rows_created_per_scan"] = double(rowsCreated) / scans;
     state.counters["other_rows_repainted_per_scan"] = otherRowsPainted / scans;
     state.counters["lost"] = lost;
 }
 
-BENCHMARK(BM_ScanToPaintedBasketLine)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanToPaintedBasketLine)
+    ->ArgName("lines_before")
+    ->Arg(99)
+    ->Arg(3)
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace revodivi::bench

@@ -43,4 +43,8 @@ enum class RegisterField : std::uint32_t {
 Q_DECLARE_FLAGS(RegisterFields, RegisterField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(RegisterFields)
 
+/// Every field: what a view built after the register started must draw.
+inline constexpr RegisterFields kEveryRegisterField =
+    RegisterFields::fromInt((static_cast<std::uint32_t>(RegisterField::saleKey) << 1U) - 1U);
+
 } // namespace revodivi::ui

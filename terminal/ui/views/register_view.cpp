@@ -47,41 +47,67 @@ RegisterView::RegisterView(RegisterController& controller, QWidget* parent)
     m_stack->setContentsMargins(0, 0, 0, 0);
 
     m_pairing = new PairingView(controller);
-    m_expanded = new ExpandedView(controller);
-    m_sale = new SaleViews(controller, *m_expanded);
-    m_offer = new OfferViews(controller, *m_expanded);
-    m_history = new HistoryViews(controller, *m_expanded);
-    m_compact = new CompactBar(controller);
-    m_edgeTab = new EdgeTab(controller, this);
     m_pairingCard = card(this, look::kExpandedCard, m_pairing);
-    m_expandedCard = card(this, look::kExpandedCard, m_expanded);
-    m_compactCard = card(this, look::kCompactCard, m_compact);
     m_stack->addWidget(m_pairingCard);
-    m_stack->addWidget(m_expandedCard);
-    m_stack->addWidget(m_compactCard);
-    m_stack->addWidget(m_edgeTab);
 
     connect(&controller, &RegisterController::changed, this, &RegisterView::redraw);
     redraw(RegisterFields(RegisterField::locale) | RegisterField::credentials |
            RegisterField::windowState | RegisterField::demoMode);
 }
 
+RegisterView::Pages& RegisterView::ensurePages() {
+    if (m_pages)
+        return *m_pages;
+    Pages& pages = m_pages.emplace();
+    pages.expanded = new ExpandedView(m_controller);
+    pages.sale = new SaleViews(m_controller, *pages.expanded);
+    pages.offer = new OfferViews(m_controller, *pages.expanded);
+    pages.history = new HistoryViews(m_controller, *pages.expanded);
+    pages.compact = new CompactBar(m_controller);
+    pages.edgeTab = new EdgeTab(m_controller, this);
+    pages.expandedCard = card(this, look::kExpandedCard, pages.expanded);
+    pages.compactCard = card(this, look::kCompactCard, pages.compact);
+    m_stack->addWidget(pages.expandedCard);
+    m_stack->addWidget(pages.compactCard);
+    m_stack->addWidget(pages.edgeTab);
+
+    const Qt::LayoutDirection direction = ui::layoutDirection(m_controller.state().locale);
+    pages.expandedCard->setLayoutDirection(direction);
+    pages.compactCard->setLayoutDirection(direction);
+    if (m_updates != nullptr) {
+        pages.expanded->header()->setUpdateCheck(m_updateCheck);
+        attachBanner(pages.expanded->places().banner);
+    }
+    // Built now, they draw the register as it is, not as it started.
+    pages.expanded->redraw(kEveryRegisterField);
+    pages.compact->redraw(kEveryRegisterField);
+    pages.edgeTab->redraw(kEveryRegisterField);
+    redrawUpdates();
+    return pages;
+}
+
 void RegisterView::attachUpdates(updates::UpdateController& updates) {
     m_updates = &updates;
-    const auto check = [&updates] { core::launchDetached(updates.checkForUpdate(true)); };
-    m_pairing->header()->setUpdateCheck(check);
-    m_expanded->header()->setUpdateCheck(check);
-    for (QVBoxLayout* place : {m_pairing->bannerPlace(), m_expanded->places().banner}) {
-        auto* banner = new UpdateBanner();
-        place->addWidget(banner);
-        m_banners.push_back(banner);
-        connect(banner, &UpdateBanner::retryRequested, this,
-                [&updates] { core::launchDetached(updates.checkForUpdate(false)); });
-        connect(banner, &UpdateBanner::installRequested, this,
-                [&updates] { core::launchDetached(updates.installUpdate()); });
+    m_updateCheck = [&updates] { core::launchDetached(updates.checkForUpdate(true)); };
+    m_pairing->header()->setUpdateCheck(m_updateCheck);
+    attachBanner(m_pairing->bannerPlace());
+    if (m_pages) {
+        m_pages->expanded->header()->setUpdateCheck(m_updateCheck);
+        attachBanner(m_pages->expanded->places().banner);
     }
     connect(&updates, &updates::UpdateController::stateChanged, this, &RegisterView::redrawUpdates);
     redrawUpdates();
+}
+
+void RegisterView::attachBanner(QVBoxLayout* place) {
+    updates::UpdateController& updates = *m_updates;
+    auto* banner = new UpdateBanner();
+    place->addWidget(banner);
+    m_banners.push_back(banner);
+    connect(banner, &UpdateBanner::retryRequested, this,
+            [&updates] { core::launchDetached(updates.checkForUpdate(false)); });
+    connect(banner, &UpdateBanner::installRequested, this,
+            [&updates] { core::launchDetached(updates.installUpdate()); });
 }
 
 void RegisterView::redrawUpdates() {
@@ -94,8 +120,11 @@ void RegisterView::redrawUpdates() {
         banner->setCanInstall(m_controller.canInstall());
         banner->setUpdateState(update);
     }
-    m_compact->setUpdateReady(readyText(update, state.locale).value_or(QString()));
-    m_edgeTab->setUpdateReady(readyText(update, state.locale).value_or(QString()));
+    if (m_pages) {
+        const QString ready = readyText(update, state.locale).value_or(QString());
+        m_pages->compact->setUpdateReady(ready);
+        m_pages->edgeTab->setUpdateReady(ready);
+    }
 }
 
 void RegisterView::redraw(RegisterFields fields) {
@@ -107,34 +136,38 @@ void RegisterView::redraw(RegisterFields fields) {
         look::applyApplicationFont(script);
         const Qt::LayoutDirection direction = ui::layoutDirection(state.locale);
         QGuiApplication::setLayoutDirection(direction);
-        for (QWidget* page :
-             {static_cast<QWidget*>(m_pairingCard), static_cast<QWidget*>(m_expandedCard),
-              static_cast<QWidget*>(m_compactCard)})
-            page->setLayoutDirection(direction);
+        m_pairingCard->setLayoutDirection(direction);
+        if (m_pages) {
+            m_pages->expandedCard->setLayoutDirection(direction);
+            m_pages->compactCard->setLayoutDirection(direction);
+        }
     }
 
     m_layout = chooseLayout(state);
+    const bool pagesWereBuilt = m_pages.has_value();
     switch (m_layout) {
     case Layout::Restoring:
     case Layout::Pairing:
         m_stack->setCurrentWidget(m_pairingCard);
         break;
     case Layout::Expanded:
-        m_stack->setCurrentWidget(m_expandedCard);
+        m_stack->setCurrentWidget(ensurePages().expandedCard);
         break;
     case Layout::Compact:
-        m_stack->setCurrentWidget(m_compactCard);
+        m_stack->setCurrentWidget(ensurePages().compactCard);
         break;
     case Layout::EdgeTab:
-        m_stack->setCurrentWidget(m_edgeTab);
+        m_stack->setCurrentWidget(ensurePages().edgeTab);
         break;
     }
     // Every layout keeps itself current, so switching back shows the state
-    // as it is now.
+    // as it is now; pages built just now drew everything already.
     m_pairing->redraw(fields);
-    m_expanded->redraw(fields);
-    m_compact->redraw(fields);
-    m_edgeTab->redraw(fields);
+    if (pagesWereBuilt) {
+        m_pages->expanded->redraw(fields);
+        m_pages->compact->redraw(fields);
+        m_pages->edgeTab->redraw(fields);
+    }
     // The banners follow the locale and the install gate, which reads many
     // fields; redrawing them is cheap.
     redrawUpdates();

@@ -6,9 +6,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace revodivi::updates {
 class UpdateController;
@@ -39,35 +41,45 @@ public:
 
     [[nodiscard]] Layout shownLayout() const { return m_layout; }
     [[nodiscard]] PairingView* pairing() const { return m_pairing; }
-    [[nodiscard]] ExpandedView* expanded() const { return m_expanded; }
-    [[nodiscard]] CompactBar* compact() const { return m_compact; }
-    [[nodiscard]] EdgeTab* edgeTab() const { return m_edgeTab; }
-    [[nodiscard]] SaleViews* sale() const { return m_sale; }
-    [[nodiscard]] HistoryViews* history() const { return m_history; }
-    [[nodiscard]] OfferViews* offer() const { return m_offer; }
-
+    // The register's own layouts are built the first time one is shown (or
+    // asked for here): a terminal that starts unpaired paints its first
+    // frame, and keeps its memory, without them.
+    [[nodiscard]] ExpandedView* expanded() { return ensurePages().expanded; }
+    [[nodiscard]] CompactBar* compact() { return ensurePages().compact; }
+    [[nodiscard]] EdgeTab* edgeTab() { return ensurePages().edgeTab; }
+    [[nodiscard]] SaleViews* sale() { return ensurePages().sale; }
+    [[nodiscard]] HistoryViews* history() { return ensurePages().history; }
+    [[nodiscard]] OfferViews* offer() { return ensurePages().offer; }
     /// Shows the update controller's state in every layout (the banners,
     /// the compact bar's ready button, the edge tab's dot) and wires the
     /// header's check and the banners' retry and install to it.
     void attachUpdates(updates::UpdateController& updates);
 
 private:
+    /// The layouts of a paired register, with the views that fill them.
+    struct Pages {
+        look::CardFrame* expandedCard = nullptr;
+        look::CardFrame* compactCard = nullptr;
+        ExpandedView* expanded = nullptr;
+        CompactBar* compact = nullptr;
+        EdgeTab* edgeTab = nullptr;
+        SaleViews* sale = nullptr;
+        HistoryViews* history = nullptr;
+        OfferViews* offer = nullptr;
+    };
+
+    Pages& ensurePages();
     void redraw(RegisterFields fields);
     void redrawUpdates();
+    void attachBanner(QVBoxLayout* place);
 
     RegisterController& m_controller;
     QStackedLayout* m_stack = nullptr;
     look::CardFrame* m_pairingCard = nullptr;
-    look::CardFrame* m_expandedCard = nullptr;
-    look::CardFrame* m_compactCard = nullptr;
     PairingView* m_pairing = nullptr;
-    ExpandedView* m_expanded = nullptr;
-    CompactBar* m_compact = nullptr;
-    EdgeTab* m_edgeTab = nullptr;
-    SaleViews* m_sale = nullptr;
-    HistoryViews* m_history = nullptr;
-    OfferViews* m_offer = nullptr;
+    std::optional<Pages> m_pages;
     updates::UpdateController* m_updates = nullptr;
+    std::function<void()> m_updateCheck;
     std::vector<UpdateBanner*> m_banners;
     Layout m_layout = Layout::Restoring;
 };
