@@ -1,3 +1,4 @@
+#include "terminal/ui/text/composed_texts.h"
 #include "terminal/ui/text/register_texts.h"
 #include "terminal/ui/views/compact_bar.h"
 #include "terminal/ui/views/edge_tab.h"
@@ -100,6 +101,41 @@ TEST(RegisterViews, TheHideButtonParksAtTheEdgeOfTheReadingDirection) {
         EXPECT_EQ(harness.view->layoutDirection(),
                   locale == Locale::Ar ? Qt::RightToLeft : Qt::LeftToRight);
     }
+}
+
+// An unpaired terminal paints its pairing screen without the register's own
+// layouts; built when first shown, they draw the register as it is by then,
+// not as it started.
+TEST(RegisterViews, TheRegisterLayoutsAreBuiltWhenFirstShownAndDrawTheStateAsItIs) {
+    ViewHarness harness(/*paired=*/false);
+    EXPECT_EQ(harness.view->shownLayout(), Layout::Pairing);
+    EXPECT_EQ(harness.view->findChild<ExpandedView*>(), nullptr);
+    EXPECT_EQ(harness.view->findChild<CompactBar*>(), nullptr);
+    EXPECT_EQ(harness.view->findChild<EdgeTab*>(), nullptr);
+
+    harness.controller().toggleLocale();
+    harness.register_.reachability.setOnline(false);
+    settle();
+    EXPECT_EQ(harness.view->findChild<ExpandedView*>(), nullptr);
+
+    harness.controller().pairing().enterDemoMode();
+    settle();
+    ASSERT_EQ(harness.view->shownLayout(), Layout::Expanded);
+    auto* expanded = harness.view->findChild<ExpandedView*>();
+    ASSERT_NE(expanded, nullptr);
+    EXPECT_TRUE(expanded->isVisible());
+    EXPECT_EQ(expanded->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(harness.find<QPushButton>(expanded, "recoveryButton")->text(),
+              recoveryButtonText(Locale::Ar, 0));
+    EXPECT_FALSE(harness.find<QPushButton>(expanded, "offerButton")->isEnabled())
+        << "drawn offline, as the register is";
+
+    // Built once: the other layouts come with it, and keep following.
+    harness.controller().toggleLocale();
+    settle();
+    EXPECT_EQ(expanded->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(harness.view->findChildren<ExpandedView*>().size(), 1);
+    EXPECT_NE(harness.view->findChild<CompactBar*>(), nullptr);
 }
 
 TEST(RegisterViews, ThePairButtonWaitsForTwelveCharacters) {
