@@ -2,10 +2,10 @@
 
 #include "core/scheduler.h"
 #include "terminal/domain/json_number.h"
-#include "terminal/domain/offer_details.h"
-#include "terminal/domain/offer_request.h"
 #include "terminal/state/offer_attempt.h"
-#include "terminal/state/offer_replay.h"
+#include "terminal/ui/controller/offer_confirmation.h"
+#include "terminal/ui/controller/offer_panel_rules.h"
+#include "terminal/ui/controller/offer_panel_state.h"
 #include "terminal/ui/controller/register_field.h"
 #include "terminal/ui/controller/register_state.h"
 
@@ -14,78 +14,27 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace revodivi::domain {
-class UuidSource;
-}
-namespace revodivi::state {
-class OfferAttemptStore;
-}
-
 namespace revodivi::ui {
 
-/// The backend's preview of an offer on the basket; member names as on the wire.
-struct OfferPreview {
-    std::string currency;
-    domain::JsonNumber discount_minor = 0;
-    domain::JsonNumber net_minor = 0;
-};
-
-/// Everything the panel shows; dropped with the panel.
-struct OfferPanelState {
-    QString codeText;
-    bool partOnly = false;
-    QString eligibleText;
-    QString freeItemText;
-    std::optional<domain::OfferDetails> details;
-    bool inspecting = false;
-    std::optional<OfferPreview> preview;
-    /// The request, customer and device the preview was asked for.
-    QString previewFingerprint;
-    bool previewing = false;
-    std::optional<state::OfferAttempt> activeAttempt;
-    state::AttemptsDocument savedAttempts;
-    bool attemptsLoaded = false;
-    bool saving = false;
-    std::optional<QString> error;
-    std::optional<QString> storageError;
-    int retryCount = 0;
-    /// A confirmation belongs to the sale on screen; false once a saved
-    /// attempt was resumed.
-    bool saleOnScreen = true;
-};
-
-/// The offer checkout: looks the code up, previews the saving on the basket
-/// and confirms the offer's use exactly once. Every confirmation is saved as
-/// an attempt before it is sent; an attempt whose answer was lost stays
-/// unresolved, keeps the register locked, and is retried (asking the backend
-/// for the recorded result first) or cancelled, never guessed.
+/// The offer checkout: looks the code up and previews the saving on the
+/// basket, each again when its inputs change, and holds what the cashier
+/// typed. What it derives and allows is in OfferPanelRules, which it offers
+/// as canX() and showsX(); the confirmation is OfferConfirmation, reached
+/// through confirmation().
 class OfferCheckoutPanel : public QObject {
     Q_OBJECT
 
 public:
-    struct Seams {
-        state::OfferBackend& backend;
-        state::OfferAttemptStore& attempts;
-        core::Scheduler& scheduler;
-        domain::UuidSource& uuids;
-    };
-
+    using Seams = OfferPanelSeams;
     /// What the panel asks of the register.
-    struct Hooks {
-        /// Refuses while look-ups run; otherwise takes the register's lock.
-        std::function<bool()> beginConfirm;
-        std::function<void(bool held)> setLock;
-        std::function<void()> close;
-        std::function<void(state::OfferResult result, bool saleOnScreen)> completed;
-    };
+    using Hooks = OfferPanelHooks;
 
-    OfferCheckoutPanel(const RegisterState& register_, Seams seams, Hooks hooks,
+    OfferCheckoutPanel(const RegisterState& registerState, Seams seams, Hooks hooks,
                        QObject* parent = nullptr);
     ~OfferCheckoutPanel() override;
 
@@ -99,42 +48,33 @@ public:
     /// The register changed: runs again whatever those fields feed.
     void registerChanged(RegisterFields fields);
 
-    // Derived values.
-    [[nodiscard]] std::optional<domain::OfferRequest> request() const;
-    [[nodiscard]] std::optional<domain::OfferRequest>
-    requestWith(const std::optional<domain::OfferDetails>& details) const;
-    [[nodiscard]] QString fingerprint() const;
-    [[nodiscard]] QString fingerprintWith(const std::optional<domain::OfferDetails>& details) const;
-    /// The saved attempt was made for the sale on screen: same offer code,
-    /// total and catalogue lines.
-    [[nodiscard]] bool isSaleOnScreen(const state::OfferAttempt& attempt) const;
-    /// The preview when it was made for exactly the current inputs.
-    [[nodiscard]] const OfferPreview* currentPreview() const;
-    [[nodiscard]] bool customerMatches() const;
-    [[nodiscard]] bool catalogueRefusal() const;
-    [[nodiscard]] std::vector<state::OfferAttempt> thisRegistersAttempts() const;
-    [[nodiscard]] bool anotherAttemptWaiting() const;
-    [[nodiscard]] std::string displayCurrency() const;
-    [[nodiscard]] domain::JsonNumber displayTotal() const;
-    [[nodiscard]] bool confirmable() const;
-    /// The primary button is enabled.
-    [[nodiscard]] bool canConfirm() const;
-    [[nodiscard]] bool canCancel() const;
-    [[nodiscard]] bool canResume() const;
-    /// "Check again" after a failed inspection or preview.
-    [[nodiscard]] bool canCheckAgain() const;
-    /// The panel can be closed: nothing is being saved or waits unresolved.
-    [[nodiscard]] bool canRemove() const;
-    /// The offer is weighed against the sale on screen: its details are in,
-    /// for this customer, and no saved confirmation is open.
-    [[nodiscard]] bool considersSale() const;
-    /// Refused for want of catalogue items in the basket.
-    [[nodiscard]] bool showsCatalogueRefusal() const;
-    /// Nothing to buy yet: a purchase must be added first.
-    [[nodiscard]] bool showsAddPurchase() const;
-    /// The cashier checks the eligible amount (and a free item) by hand.
-    [[nodiscard]] bool showsEligibility() const;
-    [[nodiscard]] bool canEditEligibility() const;
+    /// Confirms, cancels or resumes an attempt, and checks again.
+    [[nodiscard]] OfferConfirmation& confirmation() { return m_confirmation; }
+
+    // The figures and rules the offer views ask (see offer_panel_rules.h).
+    [[nodiscard]] const OfferPreview* currentPreview() const { return m_rules.currentPreview(); }
+    [[nodiscard]] std::vector<state::OfferAttempt> thisRegistersAttempts() const {
+        return m_rules.thisRegistersAttempts();
+    }
+    [[nodiscard]] bool anotherAttemptWaiting() const { return m_rules.anotherAttemptWaiting(); }
+    [[nodiscard]] std::string displayCurrency() const { return m_rules.displayCurrency(); }
+    [[nodiscard]] domain::JsonNumber displayTotal() const { return m_rules.displayTotal(); }
+    [[nodiscard]] bool canConfirm() const { return m_rules.canConfirm(); }
+    [[nodiscard]] bool canCancel() const { return m_rules.canCancel(); }
+    [[nodiscard]] bool canResume() const { return m_rules.canResume(); }
+    [[nodiscard]] bool canCheckAgain() const { return m_rules.canCheckAgain(); }
+    [[nodiscard]] bool canRemove() const { return m_rules.canRemove(); }
+    [[nodiscard]] bool showsCatalogueRefusal() const { return m_rules.showsCatalogueRefusal(); }
+    [[nodiscard]] bool showsAddPurchase() const { return m_rules.showsAddPurchase(); }
+    [[nodiscard]] bool showsEligibility() const { return m_rules.showsEligibility(); }
+    [[nodiscard]] bool canEditEligibility() const { return m_rules.canEditEligibility(); }
+    [[nodiscard]] std::optional<QString> problem() const { return m_rules.problem(); }
+    [[nodiscard]] bool showsCheckAgain() const { return m_rules.showsCheckAgain(); }
+    [[nodiscard]] bool showsInspecting() const { return m_rules.showsInspecting(); }
+    [[nodiscard]] bool showsCodeField() const { return m_rules.showsCodeField(); }
+    [[nodiscard]] std::vector<state::OfferAttempt> resumableAttempts() const {
+        return m_rules.resumableAttempts();
+    }
 
     // The cashier's actions.
     void setCodeText(const QString& text);
@@ -142,11 +82,13 @@ public:
     void setPartOnly(bool partOnly);
     void setEligibleText(const QString& text);
     void setFreeItemText(const QString& text);
-    void tryAgain();
-    QCoro::Task<> confirm();
-    QCoro::Task<> cancel();
-    void resume(const state::OfferAttempt& attempt);
+    /// Closes the panel unless an attempt is being saved or waits unresolved.
     void remove();
+    // The confirmation's actions, for callers that drive the panel whole.
+    void tryAgain() { m_confirmation.tryAgain(); }
+    QCoro::Task<> confirm() { return m_confirmation.confirm(); }
+    QCoro::Task<> cancel() { return m_confirmation.cancel(); }
+    void resume(const state::OfferAttempt& attempt) { m_confirmation.resume(attempt); }
 
 signals:
     void changed();
@@ -154,10 +96,6 @@ signals:
 private:
     [[nodiscard]] QString inspectionKey() const;
     [[nodiscard]] QString previewKey() const;
-    [[nodiscard]] std::string localeWord() const;
-    [[nodiscard]] std::optional<std::string> selectedCustomerId() const;
-    [[nodiscard]] const backend::DeviceCredentials* credentials() const;
-    [[nodiscard]] QString failureText(const backend::BackendError& failure) const;
 
     /// Starts again each step whose inputs changed since its last run.
     void rerunChanged();
@@ -167,13 +105,13 @@ private:
     void startPreview();
     QCoro::Task<> preview(std::uint64_t run, QString fingerprint, std::shared_ptr<bool> alive);
     void cancelTimer(std::optional<core::Scheduler::TimerId>& timer);
-    void finishFlow();
 
     const RegisterState& m_register;
     Seams m_seams;
     Hooks m_hooks;
     OfferPanelState m_state;
-    bool m_inFlight = false;
+    OfferPanelRules m_rules;
+    OfferConfirmation m_confirmation;
 
     std::uint64_t m_loadRun = 0;
     std::uint64_t m_inspectionRun = 0;

@@ -85,6 +85,18 @@ public:
     [[nodiscard]] bool canLeaveExpanded() const { return rules::canLeaveExpanded(state()); }
     [[nodiscard]] bool showsOfferPanel() const { return rules::showsOfferPanel(state()); }
     [[nodiscard]] bool showsSaleSummary() const { return rules::showsSaleSummary(state()); }
+    [[nodiscard]] bool showsSelectedCustomer() const {
+        return rules::showsSelectedCustomer(state());
+    }
+    [[nodiscard]] bool showsCustomerLookup() const { return rules::showsCustomerLookup(state()); }
+    [[nodiscard]] bool showsVerifiedCustomer() const {
+        return rules::showsVerifiedCustomer(state());
+    }
+    [[nodiscard]] bool showsHistorySheet() const { return rules::showsHistorySheet(state()); }
+    [[nodiscard]] bool showsHistorySpinner() const { return rules::showsHistorySpinner(state()); }
+    [[nodiscard]] bool showsHistoryEmpty() const { return rules::showsHistoryEmpty(state()); }
+    [[nodiscard]] bool showsLoadMoreHistory() const { return rules::showsLoadMoreHistory(state()); }
+    [[nodiscard]] bool showsReversal() const { return rules::showsReversal(state()); }
     [[nodiscard]] bool canUseHistorySheet() const { return rules::canUseHistorySheet(state()); }
     [[nodiscard]] bool canLoadMoreHistory() const { return rules::canLoadMoreHistory(state()); }
     [[nodiscard]] bool canActOnSavedSale() const { return rules::canActOnSavedSale(state()); }

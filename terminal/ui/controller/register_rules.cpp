@@ -16,8 +16,7 @@ constexpr qsizetype kMinReasonLength = 3;
 using F = RegisterField;
 
 bool customerInStoreCurrency(const RegisterState& state) {
-    return state.online && state.customer && state.currency &&
-           state.customer->currency == *state.currency;
+    return state.customer && state.currency && state.customer->currency == *state.currency;
 }
 
 } // namespace
@@ -76,12 +75,12 @@ bool canLoadMoreCustomers(const RegisterState& state) {
 }
 
 bool canEditDiscount(const RegisterState& state) {
-    return customerInStoreCurrency(state) && !state.useReserved &&
+    return state.online && customerInStoreCurrency(state) && !state.useReserved &&
            !state.customer->pendingRedemption;
 }
 
 bool canUseReserved(const RegisterState& state) {
-    return customerInStoreCurrency(state) && state.customer->pendingRedemption &&
+    return state.online && customerInStoreCurrency(state) && state.customer->pendingRedemption &&
            state.customer->pendingRedemption->currency == *state.currency;
 }
 
@@ -111,6 +110,40 @@ bool showsOfferPanel(const RegisterState& state) {
 
 bool showsSaleSummary(const RegisterState& state) {
     return !state.offerCode.has_value();
+}
+
+bool showsSelectedCustomer(const RegisterState& state) {
+    return state.customer.has_value();
+}
+
+bool showsCustomerLookup(const RegisterState& state) {
+    return !state.customer.has_value();
+}
+
+bool showsVerifiedCustomer(const RegisterState& state) {
+    return state.customer && !state.customer->id.empty();
+}
+
+bool showsHistorySheet(const RegisterState& state) {
+    return state.historyOpen || state.recoveryOpen;
+}
+
+bool showsHistorySpinner(const RegisterState& state) {
+    return state.historyOpen && state.historyLoading;
+}
+
+bool showsHistoryEmpty(const RegisterState& state) {
+    if (state.historyOpen)
+        return state.historySales.empty() && !state.historyLoading;
+    return state.recoveryOpen && state.savedSales.empty();
+}
+
+bool showsLoadMoreHistory(const RegisterState& state) {
+    return state.historyOpen && state.historyHasMore;
+}
+
+bool showsReversal(const RegisterState& state) {
+    return state.historyOpen && state.reversalTarget.has_value();
 }
 
 bool canUseHistorySheet(const RegisterState& state) {
@@ -167,6 +200,15 @@ std::span<const StateRule> stateRules() {
         StateRule{"showsOfferPanel", RegisterFields(F::offerCode) | F::credentials | F::catalogue,
                   &showsOfferPanel},
         StateRule{"showsSaleSummary", RegisterFields(F::offerCode), &showsSaleSummary},
+        StateRule{"showsSelectedCustomer", RegisterFields(F::customer), &showsSelectedCustomer},
+        StateRule{"showsCustomerLookup", RegisterFields(F::customer), &showsCustomerLookup},
+        StateRule{"showsVerifiedCustomer", RegisterFields(F::customer), &showsVerifiedCustomer},
+        StateRule{"showsHistorySheet", RegisterFields(F::history), &showsHistorySheet},
+        StateRule{"showsHistorySpinner", RegisterFields(F::history), &showsHistorySpinner},
+        StateRule{"showsHistoryEmpty", RegisterFields(F::history) | F::savedSales,
+                  &showsHistoryEmpty},
+        StateRule{"showsLoadMoreHistory", RegisterFields(F::history), &showsLoadMoreHistory},
+        StateRule{"showsReversal", RegisterFields(F::history), &showsReversal},
         StateRule{"canUseHistorySheet", RegisterFields(F::actionLock), &canUseHistorySheet},
         StateRule{"canLoadMoreHistory", RegisterFields(F::history), &canLoadMoreHistory},
         StateRule{"canActOnSavedSale", RegisterFields(F::online) | F::actionLock,

@@ -36,7 +36,8 @@ namespace revodivi::ui::rules {
 /// The points discount field takes typing: online, for a customer in the
 /// store currency without a reserved reward, while it is not in use.
 [[nodiscard]] bool canEditDiscount(const RegisterState& state);
-/// The reserved-reward tick box can be changed.
+/// The reserved-reward tick box can be changed: online, for a customer in the
+/// store currency whose reserved reward is in that currency too.
 [[nodiscard]] bool canUseReserved(const RegisterState& state);
 [[nodiscard]] bool canRequestScanner(const RegisterState& state);
 /// The offer button: paired, online, with the store currency, outside demo
@@ -50,6 +51,23 @@ namespace revodivi::ui::rules {
 /// currency is known.
 [[nodiscard]] bool showsOfferPanel(const RegisterState& state);
 [[nodiscard]] bool showsSaleSummary(const RegisterState& state);
+/// The customer card shows the chosen customer (and its clear link).
+[[nodiscard]] bool showsSelectedCustomer(const RegisterState& state);
+/// The customer card shows the look-up: no customer is chosen yet.
+[[nodiscard]] bool showsCustomerLookup(const RegisterState& state);
+/// The chosen customer is one the backend knows (not noted by hand): its
+/// verified badge and the points controls show.
+[[nodiscard]] bool showsVerifiedCustomer(const RegisterState& state);
+/// The history or recovery sheet is open.
+[[nodiscard]] bool showsHistorySheet(const RegisterState& state);
+/// The history sheet's spinner: a page of history is loading.
+[[nodiscard]] bool showsHistorySpinner(const RegisterState& state);
+/// The sheet's empty line: no sales to list, and none on their way.
+[[nodiscard]] bool showsHistoryEmpty(const RegisterState& state);
+/// The history sheet's "load more": the backend has another page.
+[[nodiscard]] bool showsLoadMoreHistory(const RegisterState& state);
+/// The reversal box: a recorded sale was chosen for reversal.
+[[nodiscard]] bool showsReversal(const RegisterState& state);
 /// The history sheet's close, a row's reverse button and the reason field.
 [[nodiscard]] bool canUseHistorySheet(const RegisterState& state);
 [[nodiscard]] bool canLoadMoreHistory(const RegisterState& state);

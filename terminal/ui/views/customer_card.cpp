@@ -168,12 +168,13 @@ void CustomerCard::redraw(RegisterFields fields) {
         m_find->setMinimumWidth(m_find->sizeHint().width());
     }
     if (fields & (RegisterFields(RegisterField::locale) | RegisterField::customer)) {
-        m_clear->setVisible(customer.has_value());
-        m_selected->setVisible(customer.has_value());
-        m_lookupBox->setVisible(!customer.has_value());
+        const bool selected = m_controller.showsSelectedCustomer();
+        m_clear->setVisible(selected);
+        m_selected->setVisible(selected);
+        m_lookupBox->setVisible(m_controller.showsCustomerLookup());
         if (customer) {
             setLabelText(m_name, QString::fromStdString(customer->name));
-            m_badge->setVisible(!customer->id.empty());
+            m_badge->setVisible(m_controller.showsVerifiedCustomer());
             const std::string& reference =
                 customer->maskedPhone.empty() ? customer->code : customer->maskedPhone;
             setLabelText(m_reference, QString::fromStdString(reference));
@@ -181,7 +182,7 @@ void CustomerCard::redraw(RegisterFields fields) {
             const QString amount = balance ? formatNumber(locale, *balance) : QStringLiteral("—");
             setLabelText(m_balance, text(locale, TextKey::balance) + QStringLiteral(": ") + amount +
                                         u' ' + text(locale, TextKey::points));
-            m_redemption->setVisible(!customer->id.empty());
+            m_redemption->setVisible(m_controller.showsVerifiedCustomer());
         }
     }
     if (fields & RegisterField::lookup)

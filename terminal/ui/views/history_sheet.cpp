@@ -178,9 +178,9 @@ void HistorySheet::redraw(RegisterFields fields) {
         return;
     const RegisterState& state = m_controller.state();
     const Locale locale = state.locale;
-    const bool history = historyMode();
-    if (!history && !state.recoveryOpen)
+    if (!m_controller.showsHistorySheet())
         return; // closed: drawn afresh when it opens
+    const bool history = historyMode();
 
     if (fields & (RegisterFields(RegisterField::locale) | RegisterField::history)) {
         const QString title = text(locale, history ? TextKey::history : TextKey::recovery);
@@ -195,11 +195,10 @@ void HistorySheet::redraw(RegisterFields fields) {
         setLabelText(m_reasonLabel, text(locale, TextKey::reason));
         m_reason->setAccessibleName(text(locale, TextKey::reason));
     }
-    m_spinner->setVisible(history && state.historyLoading);
-    const bool empty = history ? state.historySales.empty() : state.savedSales.empty();
-    m_empty->setVisible(empty && !(history && state.historyLoading));
+    m_spinner->setVisible(m_controller.showsHistorySpinner());
+    m_empty->setVisible(m_controller.showsHistoryEmpty());
     setLabelTextIfChanged(m_empty, text(locale, history ? TextKey::noSales : TextKey::queueEmpty));
-    m_loadMore->setVisible(history && state.historyHasMore);
+    m_loadMore->setVisible(m_controller.showsLoadMoreHistory());
 
     const QString signature = rowsSignature();
     if (signature != m_rowsShown) {
@@ -334,7 +333,7 @@ QWidget* HistorySheet::recoveryRow(int index) {
 void HistorySheet::redrawReversal() {
     const RegisterState& state = m_controller.state();
     const Locale locale = state.locale;
-    const bool shown = historyMode() && state.reversalTarget.has_value();
+    const bool shown = m_controller.showsReversal();
     m_reversal->setVisible(shown);
     if (!shown)
         return;

@@ -35,10 +35,8 @@ HistoryViews::HistoryViews(RegisterController& controller, ExpandedView& frame)
 }
 
 void HistoryViews::redraw(RegisterFields fields) {
-    const RegisterState& state = m_controller.state();
-    const bool open = state.historyOpen || state.recoveryOpen;
     if (fields & RegisterField::history) {
-        if (open) {
+        if (m_controller.showsHistorySheet()) {
             m_sheet->redraw(~RegisterFields());
             m_overlay->openSheet();
         } else {

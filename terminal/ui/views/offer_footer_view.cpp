@@ -95,11 +95,12 @@ OfferFooterView::OfferFooterView(OfferCheckoutPanel& panel, QWidget* parent)
     m_cancel = look::button(this, "offerCancel", "secondary-button offer-cancel");
     column->addWidget(m_cancel);
 
-    connect(m_checkAgain, &QPushButton::clicked, this, [this] { m_panel.tryAgain(); });
+    connect(m_checkAgain, &QPushButton::clicked, this,
+            [this] { m_panel.confirmation().tryAgain(); });
     connect(m_confirm, &QPushButton::clicked, this,
-            [this] { core::launchDetached(m_panel.confirm()); });
+            [this] { core::launchDetached(m_panel.confirmation().confirm()); });
     connect(m_cancel, &QPushButton::clicked, this,
-            [this] { core::launchDetached(m_panel.cancel()); });
+            [this] { core::launchDetached(m_panel.confirmation().cancel()); });
 }
 
 void OfferFooterView::redraw(Locale locale, bool online) {
@@ -110,8 +111,7 @@ void OfferFooterView::redraw(Locale locale, bool online) {
 }
 
 void OfferFooterView::redrawNotices(Locale locale, bool online) {
-    const OfferPanelState& state = m_panel.state();
-    const std::optional<QString>& problem = state.storageError ? state.storageError : state.error;
+    const std::optional<QString> problem = m_panel.problem();
     const bool wasHidden = m_error->isHidden();
     const QString before = m_errorText->text();
     m_error->setVisible(problem.has_value());
@@ -121,7 +121,7 @@ void OfferFooterView::redrawNotices(Locale locale, bool online) {
         if (wasHidden || before != *problem)
             announce(m_error, /*alert=*/true);
     }
-    m_checkAgain->setVisible(problem.has_value() && !state.activeAttempt);
+    m_checkAgain->setVisible(m_panel.showsCheckAgain());
     setButtonText(m_checkAgain, text(locale, OfferText::checkAgain));
 
     const bool offlineWasHidden = m_offline->isHidden();

@@ -150,8 +150,8 @@ void OfferPanelView::redraw(Locale locale) {
     m_information->setVisible(state.details.has_value());
     if (state.details)
         m_information->showOffer(*state.details, locale);
-    m_busy->setVisible(!state.details && state.inspecting);
-    m_codeGroup->setVisible(!state.details && !state.inspecting && !active);
+    m_busy->setVisible(m_panel.showsInspecting());
+    m_codeGroup->setVisible(m_panel.showsCodeField());
     syncFieldText(m_code, state.codeText);
 
     redrawEligibility(locale);
@@ -204,9 +204,7 @@ void OfferPanelView::redrawEligibility(Locale locale) {
 }
 
 void OfferPanelView::redrawAttempts(Locale locale) {
-    const OfferPanelState& state = m_panel.state();
-    const std::vector<state::OfferAttempt> attempts =
-        state.activeAttempt ? std::vector<state::OfferAttempt>() : m_panel.thisRegistersAttempts();
+    const std::vector<state::OfferAttempt> attempts = m_panel.resumableAttempts();
     m_recovery->setVisible(!attempts.empty());
     QString signature;
     for (const state::OfferAttempt& attempt : attempts)
@@ -227,7 +225,7 @@ void OfferPanelView::redrawAttempts(Locale locale) {
             resume->setLabel(text(locale, OfferText::resume) + QStringLiteral(" · ") +
                              isoLocalTime(locale, attempt.createdAt));
             connect(resume, &QPushButton::clicked, this,
-                    [this, attempt] { m_panel.resume(attempt); });
+                    [this, attempt] { m_panel.confirmation().resume(attempt); });
             m_resumeButtons->addWidget(resume);
             m_resumes.push_back(resume);
         }

@@ -73,7 +73,7 @@ void RedemptionControls::redraw(RegisterFields fields) {
     if (!(fields & kControlFields))
         return;
     const RegisterState& state = m_controller.state();
-    if (!state.customer || state.customer->id.empty())
+    if (!m_controller.showsVerifiedCustomer())
         return;
     const Locale locale = state.locale;
     const SaleFigures figures = m_controller.figures();

@@ -1,5 +1,7 @@
 #include "terminal/state/queued_sale.h"
+#include "terminal/state/saved_sale.h"
 #include "terminal/ui/controller/register_controller.h"
+#include "terminal/ui/controller/register_rules.h"
 #include "tests/support/qstring_print.h"
 #include "tests/terminal/ui/controller/sale_test_support.h"
 
@@ -351,6 +353,50 @@ TEST(Reversal, TheReasonKeepsNoControlOrDirectionCharacters) {
     EXPECT_EQ(harness.backend.reversals.front().second,
               QStringLiteral("Wrong customer[31m تم إلغاء"));
 }
+
+struct SheetCase {
+    const char* name;
+    bool historyOpen;
+    bool recoveryOpen;
+    bool historyLoading;
+    int historyRows;
+    int savedSales;
+    bool spinner;
+    bool emptyLine;
+};
+
+class HistorySheetRules : public ::testing::TestWithParam<SheetCase> {};
+
+// The spinner belongs to history mode alone, and the empty line speaks of the
+// list the open mode shows, never while a page of it is on its way.
+TEST_P(HistorySheetRules, SpinnerAndEmptyLineFollowTheOpenMode) {
+    const SheetCase& row = GetParam();
+    RegisterState sheet;
+    sheet.historyOpen = row.historyOpen;
+    sheet.recoveryOpen = row.recoveryOpen;
+    sheet.historyLoading = row.historyLoading;
+    sheet.historySales = page(0, row.historyRows);
+    for (int index = 0; index < row.savedSales; ++index) {
+        sheet.savedSales.push_back(
+            state::readSavedSale(state::Json{{"id", "q-" + std::to_string(index)}}));
+    }
+    EXPECT_EQ(rules::showsHistorySheet(sheet), row.historyOpen || row.recoveryOpen);
+    EXPECT_EQ(rules::showsHistorySpinner(sheet), row.spinner);
+    EXPECT_EQ(rules::showsHistoryEmpty(sheet), row.emptyLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HistorySheetRules,
+    ::testing::Values(SheetCase{"firstPageLoading", true, false, true, 0, 0, true, false},
+                      SheetCase{"noSalesRecorded", true, false, false, 0, 2, false, true},
+                      SheetCase{"salesListed", true, false, false, 3, 0, false, false},
+                      SheetCase{"nextPageLoading", true, false, true, 20, 0, true, false},
+                      SheetCase{"queueEmptyWhileAPageLoads", false, true, true, 0, 0, false, true},
+                      SheetCase{"queueEmptyBesideOldHistory", false, true, false, 3, 0, false,
+                                true},
+                      SheetCase{"queueHoldsASale", false, true, false, 0, 1, false, false},
+                      SheetCase{"closed", false, false, true, 0, 0, false, false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace revodivi::ui::testing
