@@ -14,8 +14,11 @@ namespace revodivi::gateway {
 
 namespace {
 
-// QTcpServer's default, so clients queue as they did before.
-constexpr int kBacklog = 50;
+// A shop's registers reconnect together after a restart or a network cut
+// (two connections each: calls and realtime); a queue of 50 dropped most of
+// 500 registers' first attempts into the kernel's 1, 3 and 7 s retries. The
+// kernel caps it at net.core.somaxconn.
+constexpr int kBacklog = 4096;
 // While accepting waits for a descriptor, how often to try anyway: one may
 // have been freed by something other than a connection (a database
 // reconnect, a file served).
