@@ -62,6 +62,16 @@ BasketSection::BasketSection(RegisterController& controller, QWidget* parent)
     m_rows = new QVBoxLayout(m_rowsBox);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
+    // Every line keeps its own height. A line added or removed reaches the
+    // layouts above one event after another; until then the box grows at
+    // once to hold every line (the minimum constraint) and a surplus stays
+    // below the last line (the stretch), so no line is squeezed or
+    // stretched into the old height and repainted for it. Growing, the box
+    // and this section repaint only the strip they gain.
+    m_rows->setSizeConstraint(QLayout::SetMinimumSize);
+    m_rows->addStretch(1);
+    m_rowsBox->setAttribute(Qt::WA_StaticContents);
+    setAttribute(Qt::WA_StaticContents);
     column->addWidget(m_rowsBox);
     redraw(kSectionFields);
 }

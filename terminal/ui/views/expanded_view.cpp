@@ -80,7 +80,8 @@ ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
     pausedLayout->addWidget(m_pausedText);
     m_paused->hide();
     sale->addWidget(m_paused);
-    sale->addWidget(place(m_saleGroup, "basketPlace", m_places.basket));
+    QWidget* basketPlace = place(m_saleGroup, "basketPlace", m_places.basket);
+    sale->addWidget(basketPlace);
     m_customerPlace = place(m_saleGroup, "customerPlace", m_places.customer);
     sale->addWidget(m_customerPlace);
     contentLayout->addWidget(m_saleGroup);
@@ -89,6 +90,11 @@ ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
     contentLayout->addStretch(1);
     m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
+    // A scanned line makes the column above the basket's lines taller. None
+    // of these paints anything that depends on its height, so growing they
+    // repaint the strip they gain, not the lines already there.
+    for (QWidget* growing : {content, m_saleGroup, basketPlace})
+        growing->setAttribute(Qt::WA_StaticContents);
 
     // The footer: the offer panel's host, the message line, the totals.
     auto* footer = new QFrame(this);

@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -278,9 +279,49 @@ TEST(BasketSectionRows, RowsFollowTheBasketOrderAndItsControls) {
     // Lines added after a removal land after the lines still there.
     harness.scan(kBread);
     const auto* layout = harness.find<QWidget>("basketRows")->layout();
-    ASSERT_EQ(layout->count(), 2);
+    ASSERT_EQ(layout->count(), 3) << "the two lines, then the room left under them";
     EXPECT_EQ(static_cast<BasketRow*>(layout->itemAt(0)->widget())->productId(), "p-3");
     EXPECT_EQ(static_cast<BasketRow*>(layout->itemAt(1)->widget())->productId(), "p-1");
+    EXPECT_EQ(layout->itemAt(2)->widget(), nullptr);
+}
+
+/// Every change of a basket line's height, as it happens: from, to.
+class LineHeights : public QObject {
+public:
+    LineHeights() { qApp->installEventFilter(this); }
+    std::vector<std::pair<int, int>> changes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && qobject_cast<BasketRow*>(watched) != nullptr) {
+            const auto* resized = static_cast<QResizeEvent*>(event);
+            changes.emplace_back(resized->oldSize().height(), resized->size().height());
+        }
+        return false;
+    }
+};
+
+// The lines keep their own height whatever the basket's length: the line that
+// first overflows the view does not squeeze the others, and removing it does
+// not stretch them, not even for the moment before the layouts above them
+// have caught up (each such moment was painted, every line twice a scan).
+TEST(BasketSectionRows, LinesKeepTheirHeightAsTheBasketGrowsAndShrinks) {
+    SaleHarness harness;
+    LineHeights lines;
+    for (const char* barcode : {kBread, kMilk, kCoffee, kHummus, kBread})
+        harness.scan(barcode);
+    for (const char* productId : {"p-4", "p-3", "p-2"}) {
+        harness.controller().sale().removeLine(productId);
+        settle();
+    }
+    const int natural = harness.view->findChild<BasketRow*>()->sizeHint().height();
+    int placed = 0;
+    for (const auto& [from, to] : lines.changes) {
+        placed += to == natural ? 1 : 0;
+        // A new line comes in at a default size, then takes its own.
+        EXPECT_FALSE(from == natural && to != natural) << from << " -> " << to;
+    }
+    EXPECT_GE(placed, 4) << "each new line took its own height";
 }
 
 TEST(BasketSectionRows, NamesFollowTheLanguage) {
