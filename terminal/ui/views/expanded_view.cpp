@@ -90,7 +90,7 @@ ExpandedView::ExpandedView(RegisterController& controller, QWidget* parent)
     contentLayout->addStretch(1);
     m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
-    // A scanned line makes the column above the basket's lines taller. None
+    // A scanned line makes the column that holds the basket taller. None
     // of these paints anything that depends on its height, so growing they
     // repaint the strip they gain, not the lines already there.
     for (QWidget* growing : {content, m_saleGroup, basketPlace})
