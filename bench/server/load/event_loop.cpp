@@ -37,6 +37,14 @@ void EventLoop::forget(int fd) {
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
 }
 
+void EventLoop::release(int& fd) {
+    if (fd < 0)
+        return;
+    forget(fd);
+    ::close(fd);
+    fd = -1;
+}
+
 void EventLoop::after(Clock::duration delay, std::function<void()> task) {
     m_timers.push(Timer{Clock::now() + delay, m_timerCount++, std::move(task)});
 }

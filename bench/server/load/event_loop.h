@@ -32,6 +32,8 @@ public:
     void change(int fd, std::uint32_t events, Pollable* owner);
     /// Forgets the descriptor; the caller closes it.
     void forget(int fd);
+    /// Forgets and closes `fd` when it is open, and marks it closed (-1).
+    void release(int& fd);
     /// Runs the task on the loop once `delay` has passed.
     void after(Clock::duration delay, std::function<void()> task);
     /// Turns the loop until `done` answers true (asked after every turn) or

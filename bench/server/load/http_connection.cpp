@@ -42,10 +42,7 @@ HttpConnection::HttpConnection(EventLoop& loop, sockaddr_in target)
     , m_target(target) {}
 
 HttpConnection::~HttpConnection() {
-    if (m_fd >= 0) {
-        m_loop.forget(m_fd);
-        ::close(m_fd);
-    }
+    m_loop.release(m_fd);
 }
 
 void HttpConnection::send(std::string request, Done done) {
@@ -85,20 +82,12 @@ void HttpConnection::close() {
         fail();
         return;
     }
-    if (m_fd >= 0) {
-        m_loop.forget(m_fd);
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_loop.release(m_fd);
     m_state = State::Closed;
 }
 
 void HttpConnection::fail() {
-    if (m_fd >= 0) {
-        m_loop.forget(m_fd);
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_loop.release(m_fd);
     const bool waiting = m_state == State::Busy || m_state == State::Connecting;
     m_state = State::Closed;
     if (waiting) {
@@ -202,9 +191,7 @@ bool HttpConnection::parseAnswer() {
     const bool closing = head.find("Connection: close") != std::string_view::npos;
     m_in.clear();
     if (closing) {
-        m_loop.forget(m_fd);
-        ::close(m_fd);
-        m_fd = -1;
+        m_loop.release(m_fd);
         m_state = State::Closed;
     } else {
         m_state = State::Idle;

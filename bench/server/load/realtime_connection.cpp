@@ -44,11 +44,7 @@ void RealtimeConnection::start() {
 
 void RealtimeConnection::stop() {
     ++m_generation;
-    if (m_fd >= 0) {
-        m_loop.forget(m_fd);
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_loop.release(m_fd);
     m_state = State::Stopped;
 }
 
@@ -72,11 +68,7 @@ void RealtimeConnection::open() {
 
 void RealtimeConnection::lost() {
     ++m_generation;
-    if (m_fd >= 0) {
-        m_loop.forget(m_fd);
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_loop.release(m_fd);
     m_state = State::Waiting;
     m_loop.after(kReconnect, [this, generation = m_generation] {
         if (generation == m_generation) {
